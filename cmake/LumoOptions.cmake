@@ -1,0 +1,20 @@
+# One INTERFACE target carries the compile options every Lumo target shares.
+add_library(lumo_options INTERFACE)
+target_compile_options(lumo_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+    -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
+if(LUMO_WERROR)
+    target_compile_options(lumo_options INTERFACE -Werror)
+endif()
+if(LUMO_SANITIZE)
+    target_compile_options(lumo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
+    target_link_options(lumo_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Source root on the include path so that includes name the subsystem: "thesaurus/EurovocTree.h".
+target_include_directories(lumo_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# UI targets: every string conversion explicit (the windows show CP1250 text).
+add_library(lumo_ui_options INTERFACE)
+target_link_libraries(lumo_ui_options INTERFACE lumo_options)
+target_compile_definitions(lumo_ui_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)

@@ -1,0 +1,27 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# lumo_add_test(NAME name SOURCES ... LIBS ... [QT])
+# One executable per area; cases are discovered one by one so ctest lists them.
+# Fixtures reach the tests through LUMO_TEST_DATA_DIR (tests/ in the source tree) and
+# LUMO_SHARED_DATA_DIR (real-scale data beside the repository; tests skip when it is absent).
+function(lumo_add_test)
+    cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE lumo_options ${T_LIBS})
+    target_compile_definitions(${T_NAME} PRIVATE
+        LUMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests"
+        LUMO_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+        LUMO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(T_QT)
+        target_link_libraries(${T_NAME} PRIVATE lumo_ui_options Qt6::Test Qt6::Widgets GTest::gtest)
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu"
+            TIMEOUT 600)
+    else()
+        target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main)
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    endif()
+endfunction()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lumo needs; does nothing when they are all there.
+#   install-deps.sh build   packages to build and test
+#   install-deps.sh run     also the sources of the default lexicon and a virtual display
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev clang-format
+    qt6-base-dev libxml2-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+    xvfb xauth fonts-dejavu-core libbiblio-isis-perl perl)
+if [ "${1:-build}" = run ]; then
+    packages+=(lttoolbox lttoolbox-dev apertium-hbs-eng x11-apps imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

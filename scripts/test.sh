@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build with warnings as
+# errors, the core alone without Qt, the whole suite again under ASan and UBSan, the format
+# check, and a short fuzzing run.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+bash scripts/install-deps.sh build
+
+configure() { # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DLUMO_WERROR=ON "$@" > /dev/null
+}
+
+echo "== build"
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== core without Qt"
+configure build-core -DCMAKE_BUILD_TYPE=Release -DLUMO_BUILD_GUI=OFF -DLUMO_BUILD_TESTS=OFF
+cmake --build build-core -j "$jobs"
+
+echo "== tests under ASan and UBSan"
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON
+cmake --build build-asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== format"
+bash scripts/check-format.sh
+
+if [ -x fuzz/run ]; then
+    echo "== fuzzing (short)"
+    fuzz/run "${LUMO_FUZZ_SECONDS:-8}"
+fi
+echo "All checks passed."

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "text/Progress.h"
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The in-memory EUROVOC thesaurus. Records refer to each other by Id:
+//   0..999999        a record Id
+//   -1               the synthetic root (and "no record")
+//   k*1000000 + Id   the k-th (from 1) UF entry of record Id in the current language
+class CEurovocTree {
+public:
+    class LoadException : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+    class OutOfBoundsException : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    struct CLink {
+        int32_t target = -1;
+        std::string qualifier;
+    };
+
+    struct CNode {
+        int32_t id = -1;
+        char kind = 'B';
+        std::vector<std::string> headLines;
+        int32_t level = 0;
+        int32_t podrucje = -1;
+        int32_t potpodrucje = -1;
+        std::string label;
+        std::string term[2];
+        std::vector<std::string> sn[2];
+        std::vector<std::string> uf[2];
+        int32_t prednaslov = -1;
+        int32_t vidi = -1;
+        std::vector<CLink> prije;
+        std::vector<CLink> poslije;
+        int32_t bt = -1;
+        std::vector<CLink> rt;
+        std::vector<CLink> rtNt;
+        std::vector<CLink> rtBt;
+        std::vector<int32_t> children;
+        std::string displayText;
+        std::vector<std::string> ufDisplayTexts;
+    };
+
+    struct EntryLine {
+        std::string text;
+        int32_t id = -1;
+    };
+
+    class CQuery;
+
+    CEurovocTree();
+    virtual ~CEurovocTree();
+    CEurovocTree(const CEurovocTree&) = delete;
+    CEurovocTree& operator=(const CEurovocTree&) = delete;
+
+    // Fills the tree from `fileName`, calls `progress` exactly `steps` times when it is
+    // given, and ends with BuildHierarchy. Throws LoadException and leaves the root alone
+    // when the database cannot be read.
+    virtual void Load(const std::string& fileName, const ProgressFunction& progress,
+                      int32_t steps) = 0;
+
+    // A new, empty tree of the kind the file name selects: XML for names ending in "xml"
+    // or "gz", ISIS otherwise. Defined by the storage library.
+    static std::unique_ptr<CEurovocTree> CreateForFile(const std::string& fileName);
+
+    // Applied by a loader when a record ends; false when the record is to be dropped.
+    static bool CompleteRecord(CNode& node);
+    void BuildHierarchy();
+
+    const CNode& Resolve(int32_t ref) const;
+    int32_t GetParent(int32_t ref) const;
+    int32_t GetChildCount(int32_t ref) const;
+    int32_t GetChild(int32_t ref, int32_t i) const;
+    char GetKind(int32_t ref) const;
+    int32_t GetLevel(int32_t ref) const;
+    bool Exists(int32_t ref) const;
+    static bool IsUFReference(int32_t ref) { return ref > 1000000; }
+
+    std::string GetTermText(int32_t ref, bool withLabel, bool withPrefixChain,
+                            bool withId) const;
+    std::vector<EntryLine> GetEntry(int32_t ref) const;
+    static std::string FormatId(int32_t value);
+
+    void PrepareSearchTexts();
+
+    std::map<int32_t, int32_t> index;
+    std::vector<CNode> nodes;
+    bool showUF = false;
+    int32_t language = 0;
+    int32_t searchLanguage = 2;
+    bool searchShowId = false;
+
+protected:
+    // Drops every record, keeping the root alone (a failed load).
+    void ResetToRoot();
+};
+
+using EntryLine = CEurovocTree::EntryLine;
+
+class CEurovocTree::CQuery {
+public:
+    struct Result {
+        int32_t position;
+        int32_t id;
+        const std::string* text; // owned by the tree
+    };
+
+    CQuery(CEurovocTree& tree, const std::string& text, bool showId);
+
+    int32_t GetCount() const { return static_cast<int32_t>(results.size()); }
+    std::string GetText(int32_t i) const;
+    const std::string& GetTextRef(int32_t i) const; // no copy, for drawing rows
+    int32_t GetId(int32_t i) const;
+    int32_t GetPosition(int32_t i) const;
+    char GetKind(int32_t i) const;
+
+private:
+    const Result& At(int32_t i) const;
+
+    std::vector<Result> results;
+    CEurovocTree& tree;
+};
