@@ -18,3 +18,14 @@ add_library(lumo_ui_options INTERFACE)
 target_link_libraries(lumo_ui_options INTERFACE lumo_options)
 target_compile_definitions(lumo_ui_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# Fuzzing build: every library gets coverage instrumentation and the sanitizers; the fuzz
+# targets link libFuzzer's main.
+if(LUMO_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "LUMO_BUILD_FUZZ needs clang (CXX=clang++-14)")
+    endif()
+    target_compile_options(lumo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined -gline-tables-only)
+    target_link_options(lumo_options INTERFACE -fsanitize=address,undefined)
+endif()
