@@ -32,7 +32,7 @@ private:
 // Length of the UTF-8 sequence a byte starts (continuation bytes count as 1).
 extern const unsigned char utf8Length[256];
 // Two-byte code (first byte * 256 + second, or the byte itself below 0x80) to upper-case code.
-// Built by InitLetterTables.
+// Built by InitLetterTables; ToUpperUtf8 and CompareUtf8 build it themselves if need be.
 extern uint16_t utf8Upper[65536];
 // Two-byte code to Croatian collation weight; 0 for code 0 and for codes that are no
 // character U+0001..U+07FF.
@@ -55,6 +55,8 @@ std::string ToLowerIso(const std::string& text);
 // Case-insensitive collation of two zero-terminated ISO-8859-2 strings.
 int32_t CompareIso(const char* a, const char* b);
 
-inline bool IsIsoLetter(unsigned char b) { return isoLower[b] != isoUpper[b]; }
+inline bool IsIsoLetter(unsigned char b) {
+    return isoLower[b] != isoUpper[b];
+}
 
 } // namespace CStringUtils

@@ -1,0 +1,122 @@
+#include "text/StringUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using CStringUtils::CStringConverter;
+
+namespace {
+
+std::string Convert(const char* from, const char* to, const std::string& input) {
+    CStringConverter converter(from, to);
+    return converter.Convert(input);
+}
+
+// "čćđšž ČĆĐŠŽ" in each encoding the program uses.
+const std::string kUtf8 =
+    "\xC4\x8D\xC4\x87\xC4\x91\xC5\xA1\xC5\xBE \xC4\x8C\xC4\x86\xC4\x90\xC5\xA0\xC5\xBD";
+const std::string kIso = "\xE8\xE6\xF0\xB9\xBE \xC8\xC6\xD0\xA9\xAE";
+const std::string kCp1250 = "\xE8\xE6\xF0\x9A\x9E \xC8\xC6\xD0\x8A\x8E";
+const std::string kCp852 = "\x9F\x86\xD0\xE7\xA7 \xAC\x8F\xD1\xE6\xA6";
+
+struct Encoded {
+    const char* name;
+    const std::string* text;
+};
+
+const Encoded kEncodings[] = {
+    {"UTF-8", &kUtf8}, {"ISO-8859-2", &kIso}, {"CP1250", &kCp1250}, {"CP852", &kCp852}};
+
+} // namespace
+
+TEST(StringConverter, ConvertsCroatianLettersBetweenEveryPairOfEncodings) {
+    for (const Encoded& from : kEncodings) {
+        for (const Encoded& to : kEncodings) {
+            SCOPED_TRACE(std::string(from.name) + " -> " + to.name);
+            EXPECT_EQ(Convert(from.name, to.name, *from.text), *to.text);
+        }
+    }
+}
+
+TEST(StringConverter, EmptyInputGivesEmptyResult) {
+    EXPECT_EQ(Convert("UTF-8", "CP1250", ""), "");
+}
+
+TEST(StringConverter, ResultLongerThanOnePassIsReturnedWhole) {
+    // 2500 two-byte letters plus an odd tail: 5003 bytes in, 2503 out, across pass ends.
+    std::string input;
+    std::string expected;
+    for (int i = 0; i < 2500; ++i) {
+        input += "\xC5\xA1";
+        expected += "\x9A";
+    }
+    input += "abc";
+    expected += "abc";
+    EXPECT_EQ(Convert("UTF-8", "CP1250", input), expected);
+
+    // Output that grows: 7000 CP1250 bytes become 14000 UTF-8 bytes.
+    const std::string wide(7000, '\x9A');
+    std::string wideExpected;
+    for (int i = 0; i < 7000; ++i) {
+        wideExpected += "\xC5\xA1";
+    }
+    EXPECT_EQ(Convert("CP1250", "UTF-8", wide), wideExpected);
+}
+
+TEST(StringConverter, StopsQuietlyAtInputItCannotConvert) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"last character cut off after its first byte", "ku\xC4\x87\xC4", "ku\xE6"},
+        {"invalid byte in the middle",
+         "ab\xFF"
+         "cd",
+         "ab"},
+        {"invalid byte first",
+         "\xFF"
+         "abc",
+         ""},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         "a"},
+        {"invalid byte after a full pass",
+         std::string(3000, 'x') + "\xFF"
+                                  "yz",
+         std::string(3000, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Convert("UTF-8", "CP1250", c.input), c.expected);
+    }
+}
+
+TEST(StringConverter, TransliteratesWhatTheTargetLacks) {
+    // U+0133 LATIN SMALL LIGATURE IJ and U+2190 LEFTWARDS ARROW: CP1250 has neither.
+    EXPECT_EQ(Convert("UTF-8", "CP1250", "\xC4\xB3s \xE2\x86\x90"), "ijs <-");
+    // U+20AC EURO SIGN is 0x80 in CP1250 but missing from ISO-8859-2.
+    EXPECT_EQ(Convert("UTF-8", "ISO-8859-2", "5 \xE2\x82\xAC"), "5 EUR");
+}
+
+TEST(StringConverter, ConverterIsReusable) {
+    CStringConverter converter("CP1250", "UTF-8");
+    EXPECT_EQ(converter.Convert("\x9A"
+                                "a"),
+              "\xC5\xA1"
+              "a");
+    EXPECT_EQ(converter.Convert("ku\xE6"
+                                "a"),
+              "ku\xC4\x87"
+              "a");
+}
+
+TEST(StringConverter, UnsupportedEncodingThrows) {
+    EXPECT_THROW(CStringConverter("UTF-8", "NO-SUCH-ENCODING"),
+                 CStringConverter::ConversionNotSupportedException);
+    EXPECT_THROW(CStringConverter("NO-SUCH-ENCODING", "UTF-8"),
+                 CStringConverter::ConversionNotSupportedException);
+}
