@@ -87,9 +87,11 @@ public:
     int32_t GetLevel(int32_t ref) const;
     bool Exists(int32_t ref) const;
     static bool IsUFReference(int32_t ref) { return ref > 1000000; }
+    // `ref`, its parent, its parent's parent ... up to a top-level record. Stops before
+    // the first record already on the chain, so a looping `bt` chain ends.
+    std::vector<int32_t> AncestorChain(int32_t ref) const;
 
-    std::string GetTermText(int32_t ref, bool withLabel, bool withPrefixChain,
-                            bool withId) const;
+    std::string GetTermText(int32_t ref, bool withLabel, bool withPrefixChain, bool withId) const;
     std::vector<EntryLine> GetEntry(int32_t ref) const;
     static std::string FormatId(int32_t value);
 
@@ -105,6 +107,27 @@ public:
 protected:
     // Drops every record, keeping the root alone (a failed load).
     void ResetToRoot();
+
+private:
+    struct SearchEntry {
+        const std::string* text; // a displayText or an ufDisplayTexts entry
+        int32_t id;              // record Id or UF reference
+    };
+
+    int32_t Lang() const { return language == 1 ? 1 : 0; }
+    void InvalidateSearchTexts();
+    bool SearchTextsCurrent() const;
+
+    // Every non-empty search text, in CompareUtf8 order, so that a query needs no sort.
+    std::vector<SearchEntry> searchEntries;
+    // The same texts back to back, each followed by zero bytes, so that a query reads
+    // them in one sequential sweep; searchOffsets[i] is where entry i starts, plus one
+    // final offset past the end.
+    std::string searchArena;
+    std::vector<std::size_t> searchOffsets;
+    std::string searchScratch;          // the upper-cased copy, kept between queries
+    const CNode* searchNodes = nullptr; // nodes.data() and size when searchEntries was built
+    std::size_t searchNodeCount = 0;
 };
 
 using EntryLine = CEurovocTree::EntryLine;

@@ -1,0 +1,352 @@
+#include "thesaurus/EurovocTree.h"
+
+#include "text/StringUtils.h"
+#include "thesaurus/RefLimits.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+namespace {
+
+constexpr int32_t kUfBase = 1000000;
+constexpr int32_t kMaxRecordId = 999999;
+
+// Ids met on a walk up a `bt` or `prednaslov` chain. Real chains are a handful of
+// records long, so a short array covers them; a set takes over for damaged data.
+class VisitedIds {
+public:
+    // False when `id` was already on the chain.
+    bool Insert(int32_t id) {
+        if (count < kSmall) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (small[i] == id) {
+                    return false;
+                }
+            }
+            small[count++] = id;
+            return true;
+        }
+        if (big.empty()) {
+            big.insert(small, small + kSmall);
+        }
+        return big.insert(id).second;
+    }
+
+private:
+    static constexpr std::size_t kSmall = 16;
+    int32_t small[kSmall] = {};
+    std::size_t count = 0;
+    std::unordered_set<int32_t> big;
+};
+
+const CEurovocTree::CNode& EmptyNode() {
+    static const CEurovocTree::CNode node;
+    return node;
+}
+
+} // namespace
+
+const char* CEurovocTree::LoadException::what() const noexcept {
+    return "Baza tezaurusa se ne moze procitati.";
+}
+
+const char* CEurovocTree::OutOfBoundsException::what() const noexcept {
+    return "Index out of bounds.";
+}
+
+CEurovocTree::CEurovocTree() {
+    CStringUtils::InitLetterTables();
+    nodes.emplace_back();
+}
+
+CEurovocTree::~CEurovocTree() = default;
+
+void CEurovocTree::ResetToRoot() {
+    nodes.clear();
+    nodes.emplace_back();
+    index.clear();
+    InvalidateSearchTexts();
+}
+
+bool CEurovocTree::CompleteRecord(CNode& node) {
+    // Ids above six digits cannot be told apart from UF references.
+    if (node.id < 0 || node.id > kMaxRecordId) {
+        return false;
+    }
+    if (node.bt == 0) {
+        node.bt = -1;
+    }
+    if (node.level != 66) {
+        if (node.level == 1) {
+            node.kind = 'P';
+        } else if (node.level == 2) {
+            node.kind = 'M';
+        } else if (node.kind == 'a') {
+            node.kind = 'D';
+        } else if (node.kind == 'n') {
+            node.kind = 'N';
+        }
+    }
+    return true;
+}
+
+void CEurovocTree::BuildHierarchy() {
+    index.clear();
+    for (CNode& node : nodes) {
+        node.children.clear();
+    }
+    InvalidateSearchTexts();
+    if (nodes.empty()) {
+        nodes.emplace_back();
+    }
+
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        index[nodes[i].id] = static_cast<int32_t>(i);
+    }
+    index[-1] = 0;
+
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        CNode& node = nodes[i];
+        auto check = [&](int32_t& ref, const char* field) {
+            if (ref != -1 && index.find(ref) == index.end()) {
+                std::fprintf(stderr,
+                             "U zapisu %06d polje %s je %06d, a zapis %06d nije definiran.\n",
+                             node.id, field, ref, ref);
+                ref = -1;
+            }
+        };
+        auto checkLinks = [&](std::vector<CLink>& links, const char* field) {
+            for (CLink& link : links) {
+                check(link.target, field);
+            }
+        };
+        check(node.podrucje, "PODRUCJE");
+        check(node.potpodrucje, "POTPODRUCJE");
+        check(node.prednaslov, "PREDNASLOV");
+        check(node.vidi, "VIDI");
+        check(node.bt, "BT");
+        checkLinks(node.prije, "PRIJE_1");
+        checkLinks(node.poslije, "POSLIJE_1");
+        checkLinks(node.rt, "RT");
+        checkLinks(node.rtNt, "RT-NT");
+        checkLinks(node.rtBt, "RT-BT_1");
+    }
+
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        const int32_t bt = nodes[i].bt;
+        const std::size_t parent = bt < 0 ? 0 : static_cast<std::size_t>(index[bt]);
+        nodes[parent].children.push_back(nodes[i].id);
+    }
+}
+
+const CEurovocTree::CNode& CEurovocTree::Resolve(int32_t ref) const {
+    if (nodes.empty()) {
+        return EmptyNode();
+    }
+    const auto it = index.find(ref);
+    if (it == index.end() || it->second < 0 ||
+        static_cast<std::size_t>(it->second) >= nodes.size()) {
+        return nodes[0];
+    }
+    return nodes[static_cast<std::size_t>(it->second)];
+}
+
+int32_t CEurovocTree::GetParent(int32_t ref) const {
+    if (ref >= kUfBase) {
+        return ref % kUfBase;
+    }
+    return Resolve(ref).bt;
+}
+
+int32_t CEurovocTree::GetChildCount(int32_t ref) const {
+    if (ref >= kUfBase) {
+        return 0;
+    }
+    const CNode& node = Resolve(ref);
+    int32_t count = static_cast<int32_t>(node.children.size());
+    if (showUF) {
+        count += UfEntryCount(node.uf[Lang()]);
+    }
+    return count;
+}
+
+int32_t CEurovocTree::GetChild(int32_t ref, int32_t i) const {
+    if (i < 0 || i >= GetChildCount(ref)) {
+        throw OutOfBoundsException();
+    }
+    const CNode& node = Resolve(ref);
+    const int32_t ufCount = showUF ? UfEntryCount(node.uf[Lang()]) : 0;
+    if (i < ufCount) {
+        return (i + 1) * kUfBase + node.id;
+    }
+    return node.children[static_cast<std::size_t>(i - ufCount)];
+}
+
+char CEurovocTree::GetKind(int32_t ref) const {
+    if (ref >= kUfBase) {
+        return 'N';
+    }
+    const CNode& node = Resolve(ref);
+    return node.vidi != -1 ? 'V' : node.kind;
+}
+
+int32_t CEurovocTree::GetLevel(int32_t ref) const {
+    if (ref >= kUfBase) {
+        return GetLevel(ref % kUfBase) + 1;
+    }
+    return Resolve(ref).level;
+}
+
+bool CEurovocTree::Exists(int32_t ref) const {
+    if (ref == 0) {
+        return false;
+    }
+    if (ref > kUfBase) {
+        // A UF entry exists only while it is shown and its record has that many entries.
+        const int32_t owner = ref % kUfBase;
+        if (!showUF || !Exists(owner)) {
+            return false;
+        }
+        return ref / kUfBase <= UfEntryCount(Resolve(owner).uf[Lang()]);
+    }
+    return index.find(ref) != index.end();
+}
+
+std::vector<int32_t> CEurovocTree::AncestorChain(int32_t ref) const {
+    std::vector<int32_t> chain{ref};
+    VisitedIds visited;
+    visited.Insert(ref);
+    for (int32_t parent = GetParent(ref); parent != -1; parent = GetParent(parent)) {
+        if (!visited.Insert(parent)) {
+            break;
+        }
+        chain.push_back(parent);
+    }
+    return chain;
+}
+
+std::string CEurovocTree::FormatId(int32_t value) {
+    return std::to_string(value);
+}
+
+std::string CEurovocTree::GetTermText(int32_t ref, bool withLabel, bool withPrefixChain,
+                                      bool withId) const {
+    const int32_t lang = Lang();
+    const int32_t r = ref % kUfBase;
+    const CNode& record = Resolve(r);
+
+    // Own text first, then the prefix chain outwards; joined in reverse below.
+    std::vector<const std::string*> parts;
+    if (ref >= kUfBase) {
+        const std::vector<std::string>& uf = record.uf[lang];
+        const std::size_t k = static_cast<std::size_t>(ref / kUfBase - 1);
+        static const std::string kNoText;
+        parts.push_back(k < uf.size() ? &uf[k] : &kNoText);
+    } else {
+        parts.push_back(&record.term[lang]);
+    }
+    if (withPrefixChain) {
+        VisitedIds visited;
+        visited.Insert(r);
+        for (int32_t cur = record.prednaslov; cur != -1 && visited.Insert(cur);) {
+            const CNode& node = Resolve(cur);
+            parts.push_back(&node.term[lang]);
+            cur = node.prednaslov;
+        }
+    }
+
+    std::string text;
+    if (withLabel && !record.label.empty()) {
+        text += record.label;
+        text += " : ";
+    }
+    // An empty term leaves no separator behind.
+    bool first = true;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if ((*it)->empty()) {
+            continue;
+        }
+        if (!first) {
+            text += '.';
+        }
+        text += **it;
+        first = false;
+    }
+    if (withId) {
+        text += " : Id. ";
+        text += FormatId(r);
+    }
+    return text;
+}
+
+std::vector<EntryLine> CEurovocTree::GetEntry(int32_t ref) const {
+    const CNode& record = Resolve(ref % kUfBase);
+    std::vector<EntryLine> lines;
+    auto plain = [&](std::string text) { lines.push_back({std::move(text), -1}); };
+    auto term = [&](int32_t id) { return GetTermText(id, true, false, true); };
+    auto linkLines = [&](const std::vector<CLink>& links, const char* leadIn) {
+        for (const CLink& link : links) {
+            std::string text = leadIn;
+            if (!link.qualifier.empty()) {
+                text += link.qualifier;
+                text += ": ";
+            }
+            if (link.target != -1) {
+                text += term(link.target);
+            }
+            lines.push_back({std::move(text), link.target});
+        }
+    };
+
+    for (const std::string& head : record.headLines) {
+        if (!head.empty()) {
+            plain(head);
+        }
+    }
+    if (!record.label.empty()) {
+        plain("[" + record.label + "]");
+    }
+    for (const std::string& t : record.term) {
+        if (!t.empty()) {
+            plain(t);
+        }
+    }
+    plain(std::string());
+    for (const std::vector<std::string>& notes : record.sn) {
+        for (const std::string& note : notes) {
+            if (!note.empty()) {
+                plain("SN: " + note);
+            }
+        }
+    }
+    for (const std::vector<std::string>& ufs : record.uf) {
+        for (const std::string& uf : ufs) {
+            if (!uf.empty()) {
+                plain("UF: " + uf);
+            }
+        }
+    }
+
+    const std::vector<int32_t> ancestors = AncestorChain(record.id);
+    if (ancestors.size() >= 2) {
+        const int32_t top = ancestors.back();
+        lines.push_back({"TT: " + term(top), top});
+    }
+    if (ancestors.size() >= 3) {
+        const int32_t micro = ancestors[ancestors.size() - 2];
+        lines.push_back({"MT: " + term(micro), micro});
+    }
+    if (record.bt != -1) {
+        lines.push_back({"BT: " + term(record.bt), record.bt});
+    }
+    linkLines(record.rt, "RT: ");
+    linkLines(record.rtNt, "RT-NT: ");
+    linkLines(record.rtBt, "RT-BT: ");
+    if (record.vidi != -1) {
+        lines.push_back({"VIDI: " + term(record.vidi), record.vidi});
+    }
+    linkLines(record.prije, "Prije: ");
+    linkLines(record.poslije, "Poslije: ");
+    return lines;
+}

@@ -1,0 +1,160 @@
+#include "thesaurus/EurovocTree.h"
+
+#include "text/StringUtils.h"
+#include "thesaurus/RefLimits.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+constexpr int32_t kUfBase = 1000000;
+// Zero bytes after each text in the search arena: more than the longest UTF-8 sequence,
+// so a sequence cut off at the end of one text never reaches into the next and the whole
+// arena can be upper-cased in one call.
+constexpr std::size_t kGap = 8;
+} // namespace
+
+void CEurovocTree::InvalidateSearchTexts() {
+    searchEntries.clear();
+    searchArena.clear();
+    searchOffsets.clear();
+    searchNodes = nullptr;
+    searchNodeCount = 0;
+    searchLanguage = 2;
+}
+
+bool CEurovocTree::SearchTextsCurrent() const {
+    return searchNodes == nodes.data() && searchNodeCount == nodes.size();
+}
+
+void CEurovocTree::PrepareSearchTexts() {
+    const int32_t lang = Lang();
+    searchEntries.clear();
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        CNode& node = nodes[i];
+        node.displayText = GetTermText(node.id, false, true, searchShowId);
+        const int32_t ufCount = UfEntryCount(node.uf[lang]);
+        node.ufDisplayTexts.clear();
+        node.ufDisplayTexts.reserve(static_cast<std::size_t>(ufCount));
+        for (int32_t k = 0; k < ufCount; ++k) {
+            node.ufDisplayTexts.push_back(
+                GetTermText((k + 1) * kUfBase + node.id, false, false, searchShowId));
+        }
+    }
+    // References are taken only once every text is in place.
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        const CNode& node = nodes[i];
+        if (!node.displayText.empty()) {
+            searchEntries.push_back({&node.displayText, node.id});
+        }
+        for (std::size_t k = 0; k < node.ufDisplayTexts.size(); ++k) {
+            if (!node.ufDisplayTexts[k].empty()) {
+                searchEntries.push_back(
+                    {&node.ufDisplayTexts[k], static_cast<int32_t>(k + 1) * kUfBase + node.id});
+            }
+        }
+    }
+    // Sorted once here, so that every query reads its hits off in display order.
+    std::stable_sort(searchEntries.begin(), searchEntries.end(),
+                     [](const SearchEntry& a, const SearchEntry& b) {
+                         return CStringUtils::CompareUtf8(a.text->c_str(), b.text->c_str()) < 0;
+                     });
+    searchArena.clear();
+    searchOffsets.clear();
+    searchOffsets.reserve(searchEntries.size() + 1);
+    for (const SearchEntry& entry : searchEntries) {
+        searchOffsets.push_back(searchArena.size());
+        searchArena += *entry.text;
+        searchArena.append(kGap, '\0');
+    }
+    searchOffsets.push_back(searchArena.size());
+    searchNodes = nodes.data();
+    searchNodeCount = nodes.size();
+}
+
+CEurovocTree::CQuery::CQuery(CEurovocTree& searched, const std::string& text, bool showId)
+    : tree(searched) {
+    std::string q = text;
+    CStringUtils::ToUpperUtf8(q);
+
+    if (tree.language != tree.searchLanguage || showId != tree.searchShowId ||
+        !tree.SearchTextsCurrent()) {
+        tree.searchLanguage = tree.language;
+        tree.searchShowId = showId;
+        tree.PrepareSearchTexts();
+    }
+
+    // Entries come in collation order, so keeping prefix hits apart from the others
+    // gives display order without sorting.
+    const std::vector<SearchEntry>& entries = tree.searchEntries;
+    if (q.empty()) {
+        results.reserve(entries.size());
+        for (const SearchEntry& entry : entries) {
+            results.push_back({0, entry.id, entry.text});
+        }
+        return;
+    }
+
+    // Upper-case a copy of every text into the reused buffer.
+    const std::vector<std::size_t>& offsets = tree.searchOffsets;
+    std::string& upper = tree.searchScratch;
+    upper.assign(tree.searchArena);
+    CStringUtils::ToUpperUtf8(upper.data(), upper.size());
+
+    // One sweep over all texts: find the next occurrence, name the text it lies in, and
+    // go on at the start of the following text (a text gives at most one hit).
+    std::vector<Result> later;
+    const std::string_view all(upper);
+    const std::string_view needle(q);
+    std::size_t from = 0;
+    std::size_t e = 0;
+    while (e < entries.size()) {
+        const std::size_t at = all.find(needle, from);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        while (offsets[e + 1] <= at) {
+            ++e;
+        }
+        const std::size_t start = offsets[e];
+        const std::size_t end = offsets[e + 1] - kGap;
+        if (at + needle.size() > end) {
+            from = at + 1; // runs into the next text: no match here
+            continue;
+        }
+        const int32_t position =
+            CStringUtils::CharCount(upper.data() + start, static_cast<int32_t>(at - start));
+        (position == 0 ? results : later).push_back({position, entries[e].id, entries[e].text});
+        ++e;
+        from = offsets[e];
+    }
+    results.insert(results.end(), later.begin(), later.end());
+}
+
+const CEurovocTree::CQuery::Result& CEurovocTree::CQuery::At(int32_t i) const {
+    if (i < 0 || i >= GetCount()) {
+        throw OutOfBoundsException();
+    }
+    return results[static_cast<std::size_t>(i)];
+}
+
+std::string CEurovocTree::CQuery::GetText(int32_t i) const {
+    return *At(i).text;
+}
+
+const std::string& CEurovocTree::CQuery::GetTextRef(int32_t i) const {
+    return *At(i).text;
+}
+
+int32_t CEurovocTree::CQuery::GetId(int32_t i) const {
+    const int32_t id = At(i).id;
+    return tree.showUF ? id : id % kUfBase;
+}
+
+int32_t CEurovocTree::CQuery::GetPosition(int32_t i) const {
+    return At(i).position;
+}
+
+char CEurovocTree::CQuery::GetKind(int32_t i) const {
+    return tree.GetKind(At(i).id);
+}
