@@ -12,5 +12,4 @@
 // `tree` and `query` are left exactly as they were, so the user keeps the open thesaurus.
 void OpenThesaurus(std::unique_ptr<CEurovocTree>& tree,
                    std::unique_ptr<CEurovocTree::CQuery>& query, const std::string& fileName,
-                   int32_t language, bool showUF, const ProgressFunction& progress,
-                   int32_t steps);
+                   int32_t language, bool showUF, const ProgressFunction& progress, int32_t steps);

@@ -1,0 +1,219 @@
+#include "storage/EurovocISISTree.h"
+
+#include "storage/FileLookup.h"
+
+#include <fstream>
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether (n - 1) * position > calls * size, without overflow for any int32 n.
+bool ProgressDue(int32_t steps, int32_t calls, int64_t position, int64_t size) {
+    const auto left = static_cast<long double>(steps - 1) * static_cast<long double>(position);
+    const auto right = static_cast<long double>(calls) * static_cast<long double>(size);
+    if (left < 9.0e18L && right < 9.0e18L) {
+        return int64_t{steps - 1} * position > int64_t{calls} * size;
+    }
+    return left > right;
+}
+
+} // namespace
+
+CEurovocISISTree::CEurovocISISTree() : converter("CP852", "UTF-8") {}
+
+bool CEurovocISISTree::DatabaseFileNames(const std::string& fileName, std::string& xrfName,
+                                         std::string& mstName) {
+    if (fileName.size() < 4 || fileName[fileName.size() - 4] != '.') {
+        return false;
+    }
+    const std::string base = fileName.substr(0, fileName.size() - 3);
+    xrfName = base + "xrf";
+    mstName = base + "mst";
+    return true;
+}
+
+void CEurovocISISTree::Load(const std::string& fileName, const ProgressFunction& progress,
+                            int32_t steps) {
+    std::string xrfName;
+    std::string mstName;
+    if (!DatabaseFileNames(fileName, xrfName, mstName)) {
+        throw LoadException();
+    }
+    std::ifstream xrf(FindWithExtensionAnyCase(xrfName), std::ios::binary);
+    if (!xrf) {
+        throw LoadException();
+    }
+    std::ifstream mst(FindWithExtensionAnyCase(mstName), std::ios::binary);
+    if (!mst) {
+        throw LoadException();
+    }
+    try {
+        int32_t calls = 0;
+        {
+            CISISDatabase database(&mst, &xrf);
+            database.LoadMasterImage(int64_t{256} << 20);
+            ReadDatabase(database, progress, steps, calls);
+        }
+        xrf.close();
+        mst.close();
+        while (progress && calls < steps - 1) {
+            progress();
+            ++calls;
+        }
+        BuildHierarchy();
+        if (progress && calls < steps) {
+            progress();
+        }
+    } catch (...) {
+        ResetToRoot();
+        throw;
+    }
+}
+
+void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunction& progress,
+                                    int32_t steps, int32_t& calls) {
+    const int64_t size = database.XrfSize();
+    // At most 127 records per cross-reference block; growing the node list by copying
+    // would cost more than the walk itself.
+    const int64_t capacity = static_cast<int64_t>(nodes.size()) +
+                             size / CISISDatabase::kBlockSize * CISISDatabase::kPointersPerBlock;
+    if (capacity <= int64_t{1} << 22) {
+        nodes.reserve(static_cast<size_t>(capacity));
+    }
+    int32_t xrfpos = 0;
+    int32_t pointers[CISISDatabase::kPointersPerBlock];
+    CISISDatabase::CLeader leader;
+    std::vector<CISISDatabase::CDirEntry> entries;
+    std::string data;
+    // A damaged file may lack the block with a negative XRFPOS: the file's end stops the walk.
+    while (database.ReadXrfBlock(xrfpos, pointers) == 0) {
+        const int64_t position = database.XrfReadPosition();
+        while (progress && calls < steps - 1 && ProgressDue(steps, calls, position, size)) {
+            progress();
+            ++calls;
+        }
+        for (int32_t pointer : pointers) {
+            const int64_t record = CISISDatabase::RecordPosition(pointer);
+            if (record < 0 || database.ReadRecordAt(record, leader, entries, data) != 0 ||
+                leader.STATUS != 0) {
+                continue; // unused, deleted, inactive or damaged
+            }
+            HandleRecord(entries, data);
+        }
+        if (xrfpos < 0) {
+            break;
+        }
+    }
+}
+
+void CEurovocISISTree::HandleRecord(const std::vector<CISISDatabase::CDirEntry>& entries,
+                                    const std::string& data) {
+    CNode node;
+    for (const CISISDatabase::CDirEntry& entry : entries) {
+        std::string_view text(data.data() + entry.POS, static_cast<size_t>(entry.LEN));
+        text = text.substr(0, text.find('\0'));
+        HandleField(node, entry.TAG, text);
+    }
+    if (CompleteRecord(node)) {
+        nodes.push_back(std::move(node));
+    }
+}
+
+std::string CEurovocISISTree::Convert(std::string_view text) {
+    if (IsAscii(text)) {
+        return std::string(text); // CP852 and UTF-8 agree below 0x80
+    }
+    return converter.Convert(std::string(text));
+}
+
+std::string CEurovocISISTree::Term(std::string_view text) {
+    TermText::Collect(text, subfields);
+    return Convert(TermText::Compose(subfields));
+}
+
+CEurovocTree::CLink CEurovocISISTree::Link(std::string_view text) {
+    CLink link;
+    link.target = TermText::ParseNumber(SubfieldView(text, '1'));
+    link.qualifier = Convert(SubfieldView(text, '0'));
+    return link;
+}
+
+void CEurovocISISTree::HandleField(CNode& node, int16_t tag, std::string_view text) {
+    switch (tag) {
+    case 250:
+        node.term[0] = Term(text);
+        break;
+    case 258:
+        node.term[1] = Term(text);
+        break;
+    case 251:
+        node.label = Convert(text);
+        break;
+    case 330:
+        node.sn[0].push_back(Term(text));
+        break;
+    case 338:
+        node.sn[1].push_back(Term(text));
+        break;
+    case 450:
+        node.uf[0].push_back(Term(text));
+        break;
+    case 458:
+        node.uf[1].push_back(Term(text));
+        break;
+    case 800:
+        node.headLines.push_back(Convert(text));
+        break;
+    case 400:
+        node.vidi = TermText::ParseNumber(SubfieldView(text, '1'));
+        break;
+    case 461:
+        node.bt = TermText::ParseNumber(SubfieldView(text, '1'));
+        break;
+    case 522:
+        node.prednaslov = TermText::ParseNumber(SubfieldView(text, '1'));
+        break;
+    case 561:
+        node.podrucje = TermText::ParseNumber(SubfieldView(text, '1'));
+        break;
+    case 562:
+        node.potpodrucje = TermText::ParseNumber(SubfieldView(text, '1'));
+        break;
+    case 430:
+        node.prije.push_back(Link(text));
+        break;
+    case 440:
+        node.poslije.push_back(Link(text));
+        break;
+    case 550:
+        node.rt.push_back(Link(text));
+        break;
+    case 553:
+        node.rtNt.push_back(Link(text));
+        break;
+    case 556:
+        node.rtBt.push_back(Link(text));
+        break;
+    case 900:
+        node.id = TermText::ParseNumber(text);
+        break;
+    case 901: {
+        const std::string_view kind = SubfieldView(text, '6');
+        node.kind = kind.empty() ? '\0' : kind[0];
+        break;
+    }
+    case 909:
+        node.level = TermText::ParseNumber(text);
+        break;
+    default:
+        break;
+    }
+}

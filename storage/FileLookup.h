@@ -1,0 +1,9 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The file `name` if it exists; otherwise a file in the same folder whose name differs only
+// in the letter case of its extension ("BIBL.XRF" for "BIBL.xrf"), as on the case-blind
+// file systems the databases are made on; otherwise `name` itself.
+std::filesystem::path FindWithExtensionAnyCase(const std::string& name);

@@ -1,0 +1,275 @@
+#include "StorageFixtures.h"
+
+#include "storage/EurovocISISTree.h"
+#include "storage/TermText.h"
+
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+
+std::unique_ptr<CEurovocISISTree> LoadIsis(const std::string& name, int* calls = nullptr,
+                                           int steps = 20) {
+    auto tree = std::make_unique<CEurovocISISTree>();
+    int count = 0;
+    tree->Load(
+        name, [&] { ++count; }, steps);
+    if (calls != nullptr) {
+        *calls = count;
+    }
+    return tree;
+}
+
+const CEurovocTree::CNode& Only(const CEurovocTree& tree) {
+    EXPECT_EQ(tree.nodes.size(), 2u);
+    return tree.nodes.back();
+}
+
+} // namespace
+
+TEST(TermText, Rule) {
+    struct {
+        const char* field;
+        const char* term;
+    } cases[] = {
+        {"^aX^bY^cZ^dW", "X, Y (Z ; W)"},
+        {"^cZ", "(Z)"},
+        {"^bY^aX", "X, Y"},
+        {"^aX^aV", "X, V"},
+        {"^aX^cZ^cU", "X (Z ; U)"},
+        {"no subfields", ""},
+        {"^dW^cZ^aX", "X (Z ; W)"},
+        {"^hH^aX", "X (H)"},
+        {"^1123^0x^6a", ""},
+        {"pre^aX", "X"},
+        {"^a^bY", "Y"},
+    };
+    TermText::Subfields subfields;
+    for (const auto& c : cases) {
+        TermText::Collect(c.field, subfields);
+        EXPECT_EQ(TermText::Compose(subfields), c.term) << c.field;
+    }
+}
+
+TEST(TermText, Numbers) {
+    struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"123", 123},
+                 {"  -5", -5},
+                 {"+7x", 7},
+                 {"", 0},
+                 {"abc", 0},
+                 {"12 34", 12},
+                 {"\t9", 9},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1},
+                 {"- 5", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TermText::ParseNumber(c.text), c.value) << c.text;
+    }
+}
+
+TEST(ISISTree, FileNames) {
+    std::string xrf;
+    std::string mst;
+    ASSERT_TRUE(CEurovocISISTree::DatabaseFileNames("thesaurus.mst", xrf, mst));
+    EXPECT_EQ(xrf, "thesaurus.xrf");
+    EXPECT_EQ(mst, "thesaurus.mst");
+    ASSERT_TRUE(CEurovocISISTree::DatabaseFileNames("dir/ths.xrf", xrf, mst));
+    EXPECT_EQ(mst, "dir/ths.mst");
+    for (const char* refused : {"abc", "x.xrfx", "", "ab.", ".ab"}) {
+        EXPECT_FALSE(CEurovocISISTree::DatabaseFileNames(refused, xrf, mst)) << refused;
+        CEurovocISISTree tree;
+        EXPECT_THROW(tree.Load(refused, nullptr, 20), CEurovocTree::LoadException);
+        EXPECT_EQ(tree.nodes.size(), 1u);
+    }
+}
+
+TEST(ISISTree, MissingFilesThrow) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}}));
+    WriteDatabase(writer, dir / "db");
+    std::filesystem::rename(dir / "db.mst", dir / "only.xrf");
+    for (const std::string& name : {dir / "db.xrf", dir / "only.xrf", dir / "none.mst"}) {
+        CEurovocISISTree tree;
+        EXPECT_THROW(tree.Load(name, nullptr, 20), CEurovocTree::LoadException) << name;
+        EXPECT_EQ(tree.nodes.size(), 1u);
+    }
+}
+
+TEST(ISISTree, TagTable) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({
+        {900, "12"},
+        {901, "^6a"},
+        {909, "3"},
+        {250, "^aX^bY^cZ^dW"},
+        {258, "^aFirst"},
+        {258, "^aEnglish"},
+        {251, "LBL"},
+        {330, "^aNote one"},
+        {330, "^aNote two"},
+        {338, "^aEnglish note"},
+        {450, "^aUF1"},
+        {458, "^aUF en"},
+        {800, "HEAD ^a kept"},
+        {400, "^10"},
+        {461, "^17"},
+        {522, "^17"},
+        {561, "^17"},
+        {562, "^17"},
+        {430, "^17^0abc"},
+        {440, "^0only qualifier"},
+        {550, "^17"},
+        {553, "^17^0q"},
+        {556, "^17"},
+        {777, "^aignored"},
+    }));
+    writer.AddRecord(Record({{900, "7"}, {909, "66"}, {901, "^6a"}, {461, "^10"}}));
+    writer.AddRecord(Record({{900, "-5"}, {250, "^adropped"}}));
+    writer.AddRecord(Record({{250, "^ano id"}}));
+    writer.AddRecord(Record({{900, "8"}, {909, "1"}, {901, "^6n"}, {461, "^17"}}));
+    writer.AddRecord(Record({{900, "9"}, {909, "2"}, {901, "no code"}, {461, "^17"}}));
+    writer.AddRecord(Record({{900, "10"}, {909, "4"}, {901, "^6n"}, {461, "^17"}}));
+    WriteDatabase(writer, dir / "ths");
+    auto tree = LoadIsis(dir / "ths.xrf");
+    ASSERT_EQ(tree->nodes.size(), 6u);
+    const auto& n = tree->Resolve(12);
+    EXPECT_EQ(n.kind, 'D');
+    EXPECT_EQ(n.level, 3);
+    EXPECT_EQ(n.term[0], "X, Y (Z ; W)");
+    EXPECT_EQ(n.term[1], "English");
+    EXPECT_EQ(n.label, "LBL");
+    EXPECT_EQ(n.sn[0], (std::vector<std::string>{"Note one", "Note two"}));
+    EXPECT_EQ(n.sn[1], (std::vector<std::string>{"English note"}));
+    EXPECT_EQ(n.uf[0], (std::vector<std::string>{"UF1"}));
+    EXPECT_EQ(n.uf[1], (std::vector<std::string>{"UF en"}));
+    EXPECT_EQ(n.headLines, (std::vector<std::string>{"HEAD ^a kept"}));
+    EXPECT_EQ(n.bt, 7);
+    EXPECT_EQ(n.prednaslov, 7);
+    EXPECT_EQ(n.podrucje, 7);
+    EXPECT_EQ(n.potpodrucje, 7);
+    ASSERT_EQ(n.prije.size(), 1u);
+    EXPECT_EQ(n.prije[0].target, 7);
+    EXPECT_EQ(n.prije[0].qualifier, "abc");
+    ASSERT_EQ(n.poslije.size(), 1u);
+    EXPECT_EQ(n.poslije[0].qualifier, "only qualifier");
+    EXPECT_EQ(n.rt.size(), 1u);
+    ASSERT_EQ(n.rtNt.size(), 1u);
+    EXPECT_EQ(n.rtNt[0].qualifier, "q");
+    EXPECT_EQ(n.rtBt.size(), 1u);
+
+    EXPECT_EQ(tree->Resolve(7).kind, 'a'); // level 66 keeps the letter as read
+    EXPECT_EQ(tree->Resolve(7).bt, -1);    // bt 0 means none
+    EXPECT_EQ(tree->Resolve(8).kind, 'P');
+    EXPECT_EQ(tree->Resolve(9).kind, 'M');
+    EXPECT_EQ(tree->Resolve(10).kind, 'N');
+    EXPECT_FALSE(tree->Exists(5));
+}
+
+TEST(ISISTree, FieldTextsAreConvertedFromCp852) {
+    TempDir dir;
+    CISISWriter writer;
+    // CP852: 0x9F c with caron, 0xE6 S with caron, 0xD0 d with stroke.
+    writer.AddRecord(Record({{900, "1"},
+                             {250, "^a\x9F"
+                                   "a\xE6"
+                                   "a"},
+                             {251, "\xD0"}}));
+    WriteDatabase(writer, dir / "ths");
+    auto tree = LoadIsis(dir / "ths.mst");
+    EXPECT_EQ(Only(*tree).term[0], "\xC4\x8D"
+                                   "a\xC5\xA0"
+                                   "a");
+    EXPECT_EQ(Only(*tree).label, "\xC4\x91");
+}
+
+TEST(ISISTree, ProgressFollowsTheCrossReferenceFile) {
+    TempDir dir;
+    CISISWriter writer;
+    for (int mfn = 1; mfn <= 10 * 127; ++mfn) { // exactly 10 cross-reference blocks
+        writer.AddRecord(Record({{900, std::to_string(mfn)}}));
+    }
+    WriteDatabase(writer, dir / "ths");
+    ASSERT_EQ(std::filesystem::file_size(dir / "ths.xrf"), 5120u);
+
+    auto tree = std::make_unique<CEurovocISISTree>();
+    int calls = 0;
+    std::vector<int> callsAtRecord;
+    tree->Load(
+        dir / "ths.xrf",
+        [&] {
+            ++calls;
+            callsAtRecord.push_back(static_cast<int>(tree->nodes.size()) - 1);
+        },
+        20);
+    EXPECT_EQ(calls, 20);
+    ASSERT_EQ(callsAtRecord.size(), 20u);
+    // Two calls once the first block is read, before its records.
+    EXPECT_EQ(callsAtRecord[0], 0);
+    EXPECT_EQ(callsAtRecord[1], 0);
+    EXPECT_EQ(callsAtRecord[2], 127);
+    // Nineteen once the last block is read, before its records.
+    EXPECT_EQ(callsAtRecord[18], 9 * 127);
+    EXPECT_EQ(callsAtRecord[19], 10 * 127);
+
+    for (int steps : {0, -3, 1, 2, 5000}) {
+        int n = 0;
+        LoadIsis(dir / "ths.xrf", &n, steps);
+        EXPECT_EQ(n, std::max(steps, 0)) << steps;
+    }
+}
+
+TEST(ISISTree, DeletedInactiveAndDamagedRecordsAreSkipped) {
+    TempDir dir;
+    CISISWriter writer;
+    for (int mfn = 1; mfn <= 5; ++mfn) {
+        CISISWriter::CRecord record = Record({{900, std::to_string(mfn)}});
+        record.deleted = mfn == 2;
+        record.status = mfn == 3 ? 1 : 0;
+        writer.AddRecord(record);
+    }
+    WriteDatabase(writer, dir / "ths");
+    std::string mst = ReadFile(dir / "ths.mst");
+    std::string xrf = ReadFile(dir / "ths.xrf");
+    PutInt16(mst, static_cast<size_t>(CISISDatabase::RecordPosition(GetInt32(xrf, 16))) + 14,
+             3000);      // MFN 4: directory past the record
+    PutInt32(xrf, 0, 1); // and no negative XRFPOS
+    WriteFile(dir / "ths.mst", mst);
+    WriteFile(dir / "ths.xrf", xrf);
+    int calls = 0;
+    auto tree = LoadIsis(dir / "ths.xrf", &calls);
+    EXPECT_EQ(calls, 20);
+    ASSERT_EQ(tree->nodes.size(), 3u);
+    EXPECT_EQ(tree->nodes[1].id, 1);
+    EXPECT_EQ(tree->nodes[2].id, 5);
+}
+
+TEST(ISISTree, CompanionFileWithUpperCaseExtension) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}}));
+    writer.Write(dir / "BIBL.mst", dir / "BIBL.XRF");
+    EXPECT_EQ(LoadIsis(dir / "BIBL.mst")->nodes.size(), 2u);
+    EXPECT_EQ(LoadIsis(dir / "BIBL.XRF")->nodes.size(), 2u);
+    // Only the extension's case is free, not the base name's.
+    CEurovocISISTree tree;
+    EXPECT_THROW(tree.Load(dir / "bibl.mst", nullptr, 20), CEurovocTree::LoadException);
+}
+
+TEST(ISISTree, RealWinIsisDatabase) {
+    const std::string name = SharedData("isis/biblio-isis_winisis_BIBL/BIBL.mst");
+    if (!std::filesystem::exists(name)) {
+        GTEST_SKIP() << "shared data absent";
+    }
+    // A library catalogue, not a thesaurus: its records carry no Id and are all dropped,
+    // but the upper-case BIBL.XRF must be found and walked.
+    int calls = 0;
+    auto tree = LoadIsis(name, &calls);
+    EXPECT_EQ(calls, 20);
+    EXPECT_EQ(tree->nodes.size(), 1u);
+}

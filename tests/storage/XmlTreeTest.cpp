@@ -1,0 +1,199 @@
+#include "StorageFixtures.h"
+
+#include "storage/EurovocXmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <chrono>
+
+using namespace fixtures;
+
+namespace {
+
+std::unique_ptr<CEurovocXmlTree> LoadXml(const std::string& name, int* calls = nullptr,
+                                         int steps = 20) {
+    auto tree = std::make_unique<CEurovocXmlTree>();
+    int count = 0;
+    tree->Load(
+        name, [&] { ++count; }, steps);
+    if (calls != nullptr) {
+        *calls = count;
+    }
+    return tree;
+}
+
+std::unique_ptr<CEurovocXmlTree> LoadText(const TempDir& dir, const std::string& xml) {
+    WriteFile(dir / "t.xml", xml);
+    return LoadXml(dir / "t.xml");
+}
+
+void WriteGzip(const std::string& name, const std::string& bytes) {
+    gzFile file = gzopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(file);
+}
+
+const char* const kSample = R"(<?xml version="1.0" encoding="UTF-8"?>
+<THESAURUS>
+<RECORD><Tag_900>12</Tag_900><Tag_250><Tag_250_a>X</Tag_250_a><Tag_250_c>Y</Tag_250_c></Tag_250>
+  <Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>3</Tag_909><Tag_461><Tag_461_1>13</Tag_461_1></Tag_461>
+  <Tag_430><Tag_430_0>only qualifier</Tag_430_0></Tag_430><Tag_800>Head</Tag_800><Tag_251>L</Tag_251>
+  <Tag_450><Tag_450_a>čuf</Tag_450_a></Tag_450></RECORD>
+<RECORD><Tag_900>13</Tag_900><Tag_909>1</Tag_909><Tag_258><Tag_258_a>FIELD</Tag_258_a></Tag_258></RECORD>
+<RECORD><Tag_900>14</Tag_900><Tag_909>2</Tag_909><Tag_461><Tag_461_1>13</Tag_461_1></Tag_461></RECORD>
+</THESAURUS>
+)";
+
+} // namespace
+
+TEST(XmlTree, BothNamingFormsGiveTheSameNodes) {
+    TempDir dir;
+    auto one = LoadText(dir, "<T><RECORD><Tag_900>12</Tag_900><Tag_250><Tag_250_a>X</Tag_250_a>"
+                             "<Tag_250_c>Y</Tag_250_c></Tag_250><Tag_553><Tag_553_1>12</Tag_553_1>"
+                             "<Tag_553_0>q</Tag_553_0></Tag_553></RECORD></T>");
+    auto two = LoadText(dir, "<T><RECORD><A-900>12</A-900><A-250><A-250_a>X</A-250_a>"
+                             "<A-250_c>Y</A-250_c></A-250><RT-NT-553><RT-NT-553_1>12</RT-NT-553_1>"
+                             "<RT-NT-553_0>q</RT-NT-553_0></RT-NT-553></RECORD></T>");
+    ASSERT_EQ(one->nodes.size(), 2u);
+    EXPECT_EQ(one->nodes[1].id, 12);
+    EXPECT_EQ(one->nodes[1].term[0], "X (Y)");
+    ASSERT_EQ(one->nodes[1].rtNt.size(), 1u);
+    EXPECT_EQ(one->nodes[1].rtNt[0].qualifier, "q");
+    EXPECT_EQ(Describe(*one), Describe(*two));
+}
+
+TEST(XmlTree, FieldsAndSubfields) {
+    TempDir dir;
+    auto tree = LoadText(dir, kSample);
+    ASSERT_EQ(tree->nodes.size(), 4u);
+    const auto& n = tree->Resolve(12);
+    EXPECT_EQ(n.term[0], "X (Y)");
+    EXPECT_EQ(n.kind, 'D');
+    EXPECT_EQ(n.bt, 13);
+    ASSERT_EQ(n.prije.size(), 1u);
+    EXPECT_EQ(n.prije[0].qualifier, "only qualifier");
+    EXPECT_EQ(n.headLines, (std::vector<std::string>{"Head"}));
+    EXPECT_EQ(n.label, "L");
+    EXPECT_EQ(n.uf[0], (std::vector<std::string>{"čuf"})); // UTF-8 as parsed
+    EXPECT_EQ(tree->Resolve(13).kind, 'P');
+    EXPECT_EQ(tree->Resolve(14).kind, 'M');
+
+    auto repeated =
+        LoadText(dir, "<T><RECORD><Tag_900>5</Tag_900><Tag_250><Tag_250_a>first</Tag_250_a>"
+                      "<Tag_250_a>second</Tag_250_a></Tag_250></RECORD></T>");
+    EXPECT_EQ(repeated->Resolve(5).term[0], "second");
+
+    auto ignored = LoadText(dir, "<T><RECORDS><Tag_900>1</Tag_900></RECORDS>"
+                                 "<RECORD><Tag_900>6</Tag_900><ab>x</ab><Tag>1</Tag><Tag_>2</Tag_>"
+                                 "<Tag_901>no subfield</Tag_901></RECORD>"
+                                 "<RECORD><Tag_250><Tag_250_a>no id</Tag_250_a></Tag_250></RECORD>"
+                                 "<RECORD><Tag_900>-5</Tag_900></RECORD></T>");
+    ASSERT_EQ(ignored->nodes.size(), 2u);
+    EXPECT_EQ(ignored->nodes[1].id, 6);
+    EXPECT_EQ(ignored->nodes[1].kind, '\0');
+}
+
+TEST(XmlTree, Entities) {
+    TempDir dir;
+    WriteFile(dir / "secret.txt", "SECRET");
+    const std::string secret = (dir.path / "secret.txt").string();
+    struct {
+        const char* what;
+        std::string xml;
+        std::string term;
+    } cases[] = {
+        {"predefined",
+         "<T><RECORD><Tag_900>1</Tag_900><Tag_250><Tag_250_a>a&amp;b&lt;&#x41;</Tag_250_a>"
+         "</Tag_250></RECORD></T>",
+         "a&b<A"},
+        {"undeclared",
+         "<T><RECORD><Tag_900>1</Tag_900><Tag_250><Tag_250_a>a&nbsp;b</Tag_250_a>"
+         "</Tag_250></RECORD></T>",
+         "ab"},
+        {"declared internal",
+         "<!DOCTYPE T [<!ENTITY e "
+         "\"hello\">]><T><RECORD><Tag_900>1</Tag_900><Tag_250><Tag_250_a>a&e;b"
+         "</Tag_250_a></Tag_250></RECORD></T>",
+         "ab"},
+        {"external",
+         "<!DOCTYPE T [<!ENTITY e SYSTEM \"file://" + secret +
+             "\">]><T><RECORD><Tag_900>1</Tag_900><Tag_250><Tag_250_a>a&e;b</Tag_250_a>"
+             "</Tag_250></RECORD></T>",
+         "ab"},
+        {"external DTD",
+         "<!DOCTYPE T SYSTEM \"" + secret +
+             "\"><T><RECORD><Tag_900>1</Tag_900><Tag_250><Tag_250_a>ab</Tag_250_a>"
+             "</Tag_250></RECORD></T>",
+         "ab"},
+    };
+    for (const auto& c : cases) {
+        auto tree = LoadText(dir, c.xml);
+        ASSERT_EQ(tree->nodes.size(), 2u) << c.what;
+        EXPECT_EQ(tree->nodes[1].term[0], c.term) << c.what;
+    }
+
+    std::string laughs = "<!DOCTYPE T [<!ENTITY a \"aaaaaaaaaa\">";
+    for (int level = 1; level <= 9; ++level) {
+        laughs += "<!ENTITY " + std::string(1, static_cast<char>('a' + level)) + " \"";
+        for (int i = 0; i < 10; ++i) {
+            laughs += "&" + std::string(1, static_cast<char>('a' + level - 1)) + ";";
+        }
+        laughs += "\">";
+    }
+    laughs += "]><T><RECORD><Tag_900>1</Tag_900><Tag_800>x&j;y</Tag_800></RECORD></T>";
+    const auto start = std::chrono::steady_clock::now();
+    auto tree = LoadText(dir, laughs);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(tree->nodes.size(), 2u);
+    EXPECT_EQ(tree->nodes[1].headLines, (std::vector<std::string>{"xy"}));
+}
+
+TEST(XmlTree, CutOffFileKeepsTheRecordsBeforeTheCut) {
+    TempDir dir;
+    const std::string sample = kSample;
+    const size_t third = sample.find("<RECORD><Tag_900>14");
+    ASSERT_NE(third, std::string::npos);
+    int calls = 0;
+    WriteFile(dir / "cut.xml", sample.substr(0, third + 30));
+    auto tree = LoadXml(dir / "cut.xml", &calls);
+    EXPECT_EQ(calls, 20);
+    ASSERT_EQ(tree->nodes.size(), 3u);
+    EXPECT_EQ(tree->nodes[1].id, 12);
+    EXPECT_EQ(tree->nodes[2].id, 13);
+
+    WriteFile(dir / "empty.xml", "");
+    EXPECT_EQ(LoadXml(dir / "empty.xml")->nodes.size(), 1u);
+}
+
+TEST(XmlTree, GzipEqualsPlain) {
+    TempDir dir;
+    WriteFile(dir / "t.xml", kSample);
+    WriteGzip(dir / "t.xml.gz", kSample);
+    auto plain = LoadXml(dir / "t.xml");
+    auto packed = LoadXml(dir / "t.xml.gz");
+    EXPECT_EQ(plain->nodes.size(), 4u);
+    EXPECT_EQ(Describe(*plain), Describe(*packed));
+}
+
+TEST(XmlTree, UnreadableFilesThrowAndLeaveTheRootAlone) {
+    TempDir dir;
+    WriteFile(dir / "bad.gz", std::string("\x1f\x8b\x08\x00garbage garbage", 20));
+    for (const std::string& name : {dir / "missing.xml", dir.path.string(), dir / "bad.gz"}) {
+        CEurovocXmlTree tree;
+        EXPECT_THROW(tree.Load(name, nullptr, 20), CEurovocTree::LoadException) << name;
+        EXPECT_EQ(tree.nodes.size(), 1u);
+    }
+}
+
+TEST(XmlTree, ProgressCalls) {
+    TempDir dir;
+    WriteFile(dir / "t.xml", kSample);
+    for (int steps : {20, 1, 2, 0, -1}) {
+        int calls = 0;
+        LoadXml(dir / "t.xml", &calls, steps);
+        EXPECT_EQ(calls, std::max(steps, 0)) << steps;
+    }
+}
