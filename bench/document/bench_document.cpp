@@ -1,0 +1,193 @@
+// Lexicon load and document reading against bare zlib / libxml2 baselines measured in the
+// same run. Prints RESULT<TAB>workload<TAB>ours<TAB>baseline<TAB>ratio<TAB>goal lines.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <libxml/parser.h>
+#include <zlib.h>
+
+#include "document/Commands.h"
+#include "document/RtfTraversal.h"
+#include "document/XmlTree.h"
+#include "morphology/LexiconBuilder.h"
+#include "morphology/Popuni.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double bestOf(int runs, const std::function<void()>& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
+// Linux only (the benchmark machine); 0 elsewhere.
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(std::strlen(key)));
+        }
+    }
+    return 0;
+}
+
+std::vector<std::string> results;
+void result(const std::string& workload, double ours, double baseline, double goal) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "RESULT\t%s\t%.4f\t%.4f\t%.3f\t%.2f", workload.c_str(), ours,
+                  baseline, baseline > 0 ? ours / baseline : 0.0, goal);
+    results.push_back(buf);
+}
+
+std::size_t gzreadAll(const std::string& path, std::vector<char>& out) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    gzbuffer(f, 1u << 17);
+    std::size_t n = 0;
+    for (;;) {
+        if (out.size() < n + (1u << 24)) {
+            out.resize(n + (1u << 24));
+        }
+        const int got = gzread(f, out.data() + n, 1u << 24);
+        if (got <= 0) {
+            break;
+        }
+        n += static_cast<std::size_t>(got);
+    }
+    gzclose(f);
+    return n;
+}
+
+std::string syntheticTsv(const fs::path& dir) {
+    const auto path = dir / "bench-synthetic.tsv";
+    std::ofstream out(path, std::ios::binary);
+    const char* endings[] = {"a", "e", "i", "u", "om", "ama", "ima", "ovi"};
+    for (int s = 0; s < 150000; ++s) {
+        const std::string stem = "st" + std::to_string(s * 7919 % 1000003);
+        for (const char* e : endings) {
+            out << stem << e << '\t' << stem << "a\tn.f.sg\n"
+                << stem << e << '\t' << stem << "ati\tv.inf\n";
+        }
+    }
+    return path.string();
+}
+
+} // namespace
+
+int main() {
+    const fs::path build(LUMO_BINARY_DIR);
+    const fs::path shared(LUMO_SHARED_DATA_DIR);
+    const fs::path source = shared / "lexicon" / "hr_lexicon.tsv.gz";
+    const bool real = fs::exists(source);
+    const std::string kind = real ? "real" : "synthetic";
+    const fs::path lexPath = build / (real ? "hr-real.bin.gz" : "bench-synthetic.bin.gz");
+    if (!fs::exists(lexPath)) {
+        std::fprintf(stderr, "building the %s lexicon %s ...\n", kind.c_str(), lexPath.c_str());
+        const auto s =
+            BuildLexicon(real ? source.string() : syntheticTsv(build), lexPath.string(), {true});
+        std::fprintf(stderr, "  %llu forms, %llu entries\n",
+                     static_cast<unsigned long long>(s.forms),
+                     static_cast<unsigned long long>(s.entries));
+    }
+
+    // Peak memory first, while the process is still small.
+    std::size_t decompressed = 0;
+    {
+        const long before = statusKb("VmRSS:");
+        auto lex = std::make_unique<CPopuni>(lexPath.string().c_str(), nullptr);
+        const long peak = statusKb("VmHWM:");
+        lex.reset();
+        std::vector<char> raw;
+        decompressed = gzreadAll(lexPath.string(), raw);
+        result("lexicon peak memory (" + kind + ", MB) vs decompressed size",
+               static_cast<double>(peak - before) / 1024.0,
+               static_cast<double>(decompressed) / (1024.0 * 1024.0), 1.3);
+    }
+
+    const double tOurs = bestOf(3, [&] { CPopuni lex(lexPath.string().c_str(), nullptr); });
+    const double tBase = bestOf(3, [&] {
+        std::vector<char> raw;
+        raw.reserve(decompressed + (1u << 24));
+        gzreadAll(lexPath.string(), raw);
+    });
+    result("lexicon load (" + kind + ", s) vs bare gzread", tOurs, tBase, 1.3);
+
+    // A 1 MB Croatian document.
+    CPopuni lex(lexPath.string().c_str(), nullptr);
+    std::vector<std::string> sentences;
+    {
+        std::ifstream in(shared / "hr_text" / "hr_set-dev_sentences.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty()) {
+                sentences.push_back(line);
+            }
+        }
+    }
+    const bool realText = !sentences.empty();
+    if (!realText) {
+        sentences = {"Vlada je donijela novi zakon o knjigama i kućama.",
+                     "Pišem pisma, čitam knjige; dobar dan & doviđenja!"};
+    }
+    const fs::path docPath = build / "bench-document.xml";
+    {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc>\n";
+        for (std::size_t i = 0; xml.size() < (1u << 20); ++i) {
+            std::string s = sentences[i % sentences.size()];
+            std::string esc;
+            for (char c : s) {
+                esc += c == '&'   ? std::string("&amp;")
+                       : c == '<' ? std::string("&lt;")
+                                  : std::string(1, c);
+            }
+            xml += "<p styleNum=\"" + std::string(i % 7 == 0 ? "2" : "1") + "\">" + esc + "</p>\n";
+        }
+        xml += "<styles><class><fontSize>12</fontSize><align>justify</align><htmlTag>p</htmlTag>"
+               "</class><class num=\"2\"><fontSize>16</fontSize><htmlTag>h1</htmlTag></class>"
+               "</styles></doc>";
+        std::ofstream(docPath, std::ios::binary) << xml;
+    }
+    const std::string rtfPath = (build / "bench-SARNA_tmp.rtf").string();
+    std::size_t words = 0;
+    const double dOurs = bestOf(5, [&] {
+        CDict dict;
+        Commands commands(docPath.string());
+        CXmlTree tree(commands, lex);
+        tree.parse(docPath.string(), dict);
+        CRtfTraversal rtf(rtfPath, commands, dict);
+        rtf.run(tree, dict);
+        words = dict.forms().size();
+    });
+    const double dBase = bestOf(5, [&] {
+        xmlSAXHandler sax;
+        std::memset(&sax, 0, sizeof sax);
+        sax.initialized = 1;
+        sax.startElement = [](void*, const xmlChar*, const xmlChar**) {};
+        sax.endElement = [](void*, const xmlChar*) {};
+        sax.characters = [](void*, const xmlChar*, int) {};
+        xmlSAXUserParseFile(&sax, nullptr, docPath.string().c_str());
+    });
+    std::fprintf(stderr, "document: %llu bytes, %zu distinct forms\n",
+                 static_cast<unsigned long long>(fs::file_size(docPath)), words);
+    result(std::string("1 MB ") + (realText ? "Croatian" : "synthetic") + " document with " + kind +
+               " lexicon (parse, tokenize, look up, count, RTF; s) vs bare SAX parse",
+           dOurs, dBase, 3.0);
+
+    for (const auto& r : results) {
+        std::printf("%s\n", r.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// An owned NUL-terminated byte string with its length. A default-constructed MyString has no
+// buffer: it reads as "" but never equals anything under equalsIgnoreCase.
+class MyString {
+public:
+    MyString() = default;
+    MyString(const char* text);
+    MyString(const char* text, std::size_t length);
+    MyString(const MyString& other);
+    MyString& operator=(const MyString& other);
+    MyString(MyString&&) noexcept = default;
+    MyString& operator=(MyString&&) noexcept = default;
+
+    const char* c_str() const { return buffer ? buffer.get() : ""; }
+    int32_t length() const { return size; }
+    bool hasBuffer() const { return buffer != nullptr; }
+
+    // Same length and equal after lower-casing each byte as ISO-8859-2.
+    bool equalsIgnoreCase(const MyString& other) const;
+    // A copy without the leading and trailing bytes that occur in `chars`.
+    MyString trim(const char* chars) const;
+
+private:
+    std::unique_ptr<char[]> buffer;
+    int32_t size = 0;
+};
+
+// One style of a document's style table.
+struct StyleClass {
+    MyString fontFamily;
+    MyString fontSize;
+    MyString fontColor;
+    MyString align;
+    MyString htmlTag;
+};
+
+// The style table that a document carries after its body:
+//   <root> ...body... <styles> <class><fontSize>12</fontSize>...</class> ...
+//          <class num="N">...</class></styles></root>
+// Styles are numbered from 1 in document order; N, on the last class, is their number.
+// A file that cannot be parsed, or a missing or malformed N, gives an empty table.
+class Commands {
+public:
+    explicit Commands(const std::string& fileName);
+    Commands(const Commands& other) = default;
+    Commands& operator=(const Commands&) = default;
+
+    int32_t count() const { return styleCount; }
+    // The style at 0-based `index` (style number - 1); an empty style outside the table.
+    const StyleClass& item(int32_t index) const;
+
+private:
+    int32_t styleCount = 0;
+    // Only the styles that the section fills are stored; numbers up to styleCount beyond them
+    // are empty styles.
+    std::vector<StyleClass> styles;
+};

@@ -1,0 +1,208 @@
+#include "document/RtfTraversal.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "document/Commands.h"
+#include "morphology/Dict.h"
+
+const char* CRtfTraversal::WriteException::what() const noexcept {
+    return "Privremena RTF datoteka se ne može zapisati (cannot write the RTF file).";
+}
+
+CRtfTraversal::CRtfTraversal(std::string file, const Commands& table, const CDict& dictionary)
+    : fileName(std::move(file)), commands(&table), dict(&dictionary),
+      toCp1250("ISO-8859-2", "CP1250") {}
+
+void CRtfTraversal::clearModes() {
+    greyStopWords = false;
+    markLemmas = false;
+    highlightForm = false;
+    highlightLemma = false;
+}
+
+void CRtfTraversal::control(const char* word) {
+    output += word;
+    needDelimiter = true;
+}
+
+void CRtfTraversal::controlSpaced(const char* word) {
+    output += word;
+    needDelimiter = false;
+}
+
+void CRtfTraversal::paragraph() {
+    control("\\par\\li200\\ri200\\sb200\\sa100");
+    ++viewCount;
+}
+
+void CRtfTraversal::text(const std::string& t, std::size_t from, std::size_t to) {
+    to = std::min(to, t.size());
+    if (from >= to) {
+        return;
+    }
+    if (needDelimiter) {
+        output += ' ';
+        needDelimiter = false;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const char c = t[i];
+        if (c == '\\' || c == '{' || c == '}') {
+            output += '\\';
+        }
+        output += c;
+        // RTF ignores raw line breaks; they are not part of the shown text.
+        if (c != '\r' && c != '\n') {
+            ++viewCount;
+        }
+    }
+}
+
+void CRtfTraversal::begin() {
+    output.clear();
+    positions.clear();
+    viewCount = 0;
+    endPosition = 0;
+    needDelimiter = false;
+    output += "{\\rtf1\\ansi\\deff0\\viewkind1 "
+              "{\\colortbl ;\\red240\\green240\\blue240;\\red248\\green133\\blue136;}";
+}
+
+void CRtfTraversal::enter(const CXmlTree::CData& data) {
+    if (data.type == CXmlTree::element) {
+        if (data.styleNum != -1) {
+            const StyleClass& style = commands->item(data.styleNum - 1);
+            if (!style.htmlTag.equalsIgnoreCase(MyString("span"))) {
+                paragraph();
+            }
+            if (style.align.equalsIgnoreCase(MyString("left"))) {
+                control("\\ql");
+            } else if (style.align.equalsIgnoreCase(MyString("center"))) {
+                control("\\qc");
+            } else if (style.align.equalsIgnoreCase(MyString("right"))) {
+                control("\\qr");
+            } else if (style.align.equalsIgnoreCase(MyString("justify"))) {
+                control("\\qj");
+            }
+            int64_t n = 0;
+            for (const char* p = style.fontSize.c_str(); *p >= '0' && *p <= '9'; ++p) {
+                n = std::min<int64_t>(n * 10 + (*p - '0'), 1000000000);
+            }
+            output += "\\fs" + std::to_string(n + 10) + " ";
+            needDelimiter = false;
+        } else if (commands->count() == 0 && (data.text == "p" || data.text == "HEAD")) {
+            paragraph();
+        }
+        return;
+    }
+
+    const CXmlTree::CNode* node = currentNode();
+    if (node) {
+        positions.emplace_back(node, viewCount);
+        endPosition = std::max<int64_t>(endPosition, int64_t{node->position} +
+                                                         static_cast<int64_t>(data.text.size()));
+    }
+    if (data.type == CXmlTree::knownWord && data.dictEntry) {
+        const std::string& form = data.dictEntry->first;
+        bool highlight = false;
+        if (markLemmas) {
+            const std::string lemma = dict->firstPattern(*data.dictEntry);
+            std::size_t k = 0;
+            while (k < data.text.size() && k < lemma.size() && k < form.size() &&
+                   form[k] == lemma[k]) {
+                ++k;
+            }
+            control("\\highlight2");
+            text(data.text, 0, k);
+            controlSpaced("\\highlight ");
+            text(data.text, k);
+            return;
+        }
+        if (greyStopWords) {
+            text(data.text);
+            return;
+        }
+        if (highlightForm) {
+            highlight = form == formToHighlight;
+        } else if (highlightLemma) {
+            highlight = dict->formHasLemma(*data.dictEntry, lemmaToHighlight);
+        }
+        if (highlight) {
+            control("\\highlight2");
+            text(data.text);
+            controlSpaced("\\highlight ");
+        } else {
+            text(data.text);
+        }
+        return;
+    }
+    if (greyStopWords) {
+        controlSpaced("\\cf1 ");
+        text(data.text);
+        controlSpaced("\\cf0 ");
+    } else {
+        text(data.text);
+    }
+}
+
+void CRtfTraversal::leave(const CXmlTree::CData&) {}
+
+void CRtfTraversal::end() {
+    output += "\\par \\par \\par}";
+    viewCount += 3;
+    converted = toCp1250.Convert(output);
+
+    // A fresh file that replaces the old one: a file or link planted under the temporary
+    // name is never written through, and a failed write leaves the old file in place.
+    const std::filesystem::path target(fileName);
+    std::filesystem::path temp;
+    std::FILE* out = nullptr;
+    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
+        temp = target;
+        temp += ".tmp" + std::to_string(attempt);
+        out = std::fopen(temp.string().c_str(), "wbx");
+    }
+    if (!out) {
+        throw WriteException();
+    }
+    const bool written =
+        std::fwrite(converted.data(), 1, converted.size(), out) == converted.size();
+    const bool closed = std::fclose(out) == 0;
+    std::error_code ec;
+    if (written && closed) {
+        std::filesystem::rename(temp, target, ec);
+        if (!ec) {
+            return;
+        }
+    }
+    std::filesystem::remove(temp, ec);
+    throw WriteException();
+}
+
+int32_t CRtfTraversal::viewOffsetOf(const CXmlTree::CNode* node) const {
+    if (!node) {
+        return -1;
+    }
+    auto it = std::lower_bound(
+        positions.begin(), positions.end(), node->position,
+        [](const ViewPosition& p, int32_t position) { return p.first->position < position; });
+    for (; it != positions.end() && it->first->position == node->position; ++it) {
+        if (it->first == node) {
+            return it->second;
+        }
+    }
+    return -1;
+}
+
+int32_t CRtfTraversal::treePositionAt(int32_t viewOffset) const {
+    auto it =
+        std::lower_bound(positions.begin(), positions.end(), viewOffset,
+                         [](const ViewPosition& p, int32_t offset) { return p.second < offset; });
+    if (it == positions.end()) {
+        return static_cast<int32_t>(std::min<int64_t>(endPosition, INT32_MAX));
+    }
+    return it->first->position;
+}

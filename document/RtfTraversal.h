@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/XmlTree.h"
+#include "text/StringUtils.h"
+
+class Commands;
+class CDict;
+
+// Writes a document tree as an RTF file in CP1250, in one of four display modes (grey stop
+// words, mark lemmas, highlight a word form, highlight a lemma; the first one on decides).
+// Colour 1 greys text, colour 2 is the highlight background.
+//
+// View characters. Besides the file, a run records where each token lands in the text that a
+// reader of the produced RTF shows (its plain text). Counted, from 0 at the start of the body:
+//   - every \par is one character (a paragraph separator, as one block break in a rich-text
+//     view's plain text), including the \par that opens the first styled paragraph;
+//   - every byte of document text is one character, except CR and LF, which RTF ignores
+//     (they count zero); an escaped \{ \} \\ is one character;
+//   - control words (\highlight2, \cf1, \fs22, \qc ...) and their delimiting space count zero.
+// viewPositions() lists every token node (word or separator) with the view character of its
+// first byte, in document order.
+class CRtfTraversal : public CTreeTraversal {
+public:
+    // The RTF file cannot be created, written or put in place. The previous file, if any,
+    // is left as it was.
+    class WriteException : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    CRtfTraversal(std::string fileName, const Commands& commands, const CDict& dict);
+
+    void clearModes();
+
+    bool greyStopWords = false;
+    bool markLemmas = false;
+    std::string formToHighlight;  // lower-cased word form, ISO-8859-2
+    std::string lemmaToHighlight; // lemma, ISO-8859-2
+    bool highlightForm = false;
+    bool highlightLemma = false;
+
+    // run(tree, dict) (from CTreeTraversal) builds the RTF and replaces the file with a new one
+    // (written to a fresh temporary file, then renamed over the old; a planted link is never
+    // followed). Throws WriteException when that fails.
+
+    // The CP1250 bytes of the last run.
+    const std::string& rtf() const { return converted; }
+
+    using ViewPosition = std::pair<const CXmlTree::CNode*, int32_t>;
+    const std::vector<ViewPosition>& viewPositions() const { return positions; }
+    // View character where `node` begins, or -1 when the last run wrote no such token node.
+    int32_t viewOffsetOf(const CXmlTree::CNode* node) const;
+    // The tree position from which CXmlTree::find continues after view character
+    // `viewOffset`: that of the first token that begins at or after it (past the end of the
+    // document when none does).
+    int32_t treePositionAt(int32_t viewOffset) const;
+
+protected:
+    void begin() override;
+    void enter(const CXmlTree::CData& data) override;
+    void leave(const CXmlTree::CData& data) override;
+    void end() override;
+
+private:
+    void control(const char* word);       // a control word that needs a delimiter before text
+    void controlSpaced(const char* word); // a control word written with its delimiting space
+    void text(const std::string& t, std::size_t from = 0, std::size_t to = std::string::npos);
+    void paragraph();
+
+    std::string fileName;
+    const Commands* commands;
+    const CDict* dict;
+    CStringUtils::CStringConverter toCp1250;
+    std::string output;
+    std::string converted;
+    bool needDelimiter = false;
+    int32_t viewCount = 0;
+    int64_t endPosition = 0;
+    std::vector<ViewPosition> positions;
+};

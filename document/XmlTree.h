@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "morphology/Dict.h"
+#include "morphology/Popuni.h"
+#include "text/StringUtils.h"
+
+class Commands;
+struct ReaderCallbacks;
+
+// A document read into a tree: elements keep their structure, text becomes word and
+// separator tokens, every word is looked up in the lexicon and counted in the dictionary.
+//
+// Positions: a node takes the running position at which it starts. A text run adds its byte
+// length, plus 2 (the paragraph break the RTF writer starts) unless the last style met has
+// the HTML tag "span" exactly.
+//
+// Reading is safe on documents from outside: no DTD or external entity is loaded, no network
+// is used, and only the five predefined entities are resolved.
+class CXmlTree {
+public:
+    // The document cannot be read, is not well-formed, or has a "styleNum" that is not an
+    // integer.
+    class xError : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    static constexpr int32_t element = 0;
+    static constexpr int32_t knownWord = 1;
+    static constexpr int32_t separator = 2;
+    static constexpr int32_t unknownWord = 3;
+
+    struct CData {
+        int32_t type = element;
+        std::string text; // element name, or the token as written (ISO-8859-2)
+        int32_t styleNum = -1;
+        const CDict::FormEntry* dictEntry = nullptr; // word tokens only
+    };
+
+    struct CNode {
+        CData* data = nullptr; // null for the root and the leaf-chain head
+        CNode* firstChild = nullptr;
+        CNode* nextSibling = nullptr;
+        CNode* nextLeaf = nullptr;
+        int32_t position = 0;
+        CNode* lastChild = nullptr; // append point while reading
+    };
+
+    CXmlTree(const Commands& commands, const CPopuni& lexicon);
+    ~CXmlTree();
+    CXmlTree(const CXmlTree&) = delete;
+    CXmlTree& operator=(const CXmlTree&) = delete;
+
+    // Reads the document in `fileName`, filling `dict`. Throws xError on failure.
+    void parse(const std::string& fileName, CDict& dict);
+
+    // The node of the document's root element, or null.
+    const CNode* top() const { return root.firstChild; }
+    static const CNode* firstChild(const CNode* node) { return node->firstChild; }
+    static const CNode* nextSibling(const CNode* node) { return node->nextSibling; }
+    // First leaf of the leaf chain (null before a successful parse).
+    const CNode* firstLeaf() const { return leafHead.nextLeaf; }
+
+    // The first known word (type 1) that begins at or after `fromPosition` and matches:
+    // mode 1 a lemma equal to `searchText`, mode 2 a lemma pattern equal to or standing for
+    // `searchText`, mode 3 the word form (as written when `caseSensitive`, else lower-cased).
+    // A word that begins before `fromPosition` is never returned, so searching again from the
+    // end of a found word moves on to the next match. Null when there is none.
+    const CNode* find(int32_t mode, int32_t fromPosition, const std::string& searchText,
+                      bool caseSensitive) const;
+
+    // Used by the parser callbacks.
+    struct Reader;
+    friend struct ReaderCallbacks;
+
+private:
+    CNode* newNode(CData* data, int32_t position);
+    CData* newData();
+    void chainLeaves();
+
+    const Commands* commands;
+    const CPopuni* lexicon;
+    CDict* dict = nullptr;
+    CNode root;
+    CNode leafHead;
+    std::deque<CNode> nodes;
+    std::deque<CData> datas;
+    std::unique_ptr<CStringUtils::CStringConverter> toIso;
+};
+
+// A walk over a document tree: begin, then enter and leave for every node from top() and its
+// following siblings (depth first, document order), then end.
+class CTreeTraversal {
+public:
+    virtual ~CTreeTraversal() = default;
+
+    void run(const CXmlTree& tree, const CDict& dict);
+
+protected:
+    virtual void begin() = 0;
+    virtual void enter(const CXmlTree::CData& data) = 0;
+    virtual void leave(const CXmlTree::CData& data) = 0;
+    virtual void end() = 0;
+
+    // The node whose data enter or leave was called for.
+    const CXmlTree::CNode* currentNode() const { return current; }
+
+    const CXmlTree* tree = nullptr;
+    const CDict* walkDict = nullptr;
+
+private:
+    const CXmlTree::CNode* current = nullptr;
+};

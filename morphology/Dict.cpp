@@ -1,0 +1,205 @@
+#include "morphology/Dict.h"
+
+#include <algorithm>
+
+CElemDict& CDict::element(const std::string& text) {
+    auto it = elementSet.find(std::string_view(text));
+    if (it == elementSet.end()) {
+        CElemDict fresh;
+        fresh.text = text;
+        it = elementSet.insert(std::move(fresh)).first;
+    }
+    // Only `text` orders the set; the counters may change in place.
+    return const_cast<CElemDict&>(*it);
+}
+
+const CDict::FormEntry* CDict::addWord(const CPodaci& record, bool unknown) {
+    FormEntry& entry = *formMap.try_emplace(record.word).first;
+    PCElemDict& form = entry.second;
+    const int32_t solePatterns = record.lemmaPatterns.size() == 1 ? 1 : 0;
+    const int32_t soleExtras = record.extraStrings.size() == 1 ? 1 : 0;
+    const int32_t soleLemmas = record.lemmas.size() == 1 ? 1 : 0;
+    const uint8_t known = unknown ? 0 : 1;
+    ++form.frequency;
+    form.unknown = unknown;
+    for (const std::string& pattern : record.lemmaPatterns) {
+        CElemDict& e = element(pattern);
+        ++e.asPattern;
+        e.solePattern = std::max(e.solePattern, solePatterns);
+        e.knownAsPattern = std::max(e.knownAsPattern, known);
+        form.patternRefs.push_back(&e);
+    }
+    for (const std::string& extra : record.extraStrings) {
+        CElemDict& e = element(extra);
+        ++e.asExtra;
+        e.soleExtra = std::max(e.soleExtra, soleExtras);
+        form.extraRefs.push_back(&e);
+    }
+    for (const CLema& lema : record.lemmas) {
+        auto before = elementSet.size();
+        CElemDict& e = element(lema.lemma);
+        if (elementSet.size() != before) {
+            e.tags = lema.tags;
+        }
+        ++e.asLemma;
+        e.soleLemma = std::max(e.soleLemma, soleLemmas);
+        e.knownAsLemma = std::max(e.knownAsLemma, known);
+        form.lemmaRefs.push_back(&e);
+    }
+    return &entry;
+}
+
+void CDict::addRepeat(const FormEntry& constEntry) {
+    // Every occurrence of a form has the same lookup result, so the lists are the first
+    // occurrence's references repeated; the flags were already set by that occurrence.
+    PCElemDict& form = const_cast<PCElemDict&>(constEntry.second);
+    const auto repeat = [&form](std::vector<const CElemDict*>& refs, int32_t CElemDict::*counter) {
+        const std::size_t block = form.frequency > 0 ? refs.size() / form.frequency : 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            const CElemDict* e = refs[i];
+            ++(const_cast<CElemDict*>(e)->*counter);
+            refs.push_back(e);
+        }
+    };
+    repeat(form.patternRefs, &CElemDict::asPattern);
+    repeat(form.extraRefs, &CElemDict::asExtra);
+    repeat(form.lemmaRefs, &CElemDict::asLemma);
+    ++form.frequency;
+}
+
+const CDict::FormEntry* CDict::findForm(const std::string& form) const {
+    auto it = formMap.find(form);
+    return it == formMap.end() ? nullptr : &*it;
+}
+
+int32_t CDict::countKnownForms() const {
+    int32_t n = 0;
+    for (const auto& [form, entry] : formMap) {
+        n += entry.unknown ? 0 : 1;
+    }
+    return n;
+}
+
+void CDict::listKnownForms(std::vector<ListEntry>& list) const {
+    list.clear();
+    for (const auto& [form, entry] : formMap) {
+        if (!entry.unknown) {
+            list.push_back(ListEntry{form, std::string(), entry.frequency});
+        }
+    }
+}
+
+int32_t CDict::countPatterns() const {
+    int32_t n = 0;
+    for (const CElemDict& e : elementSet) {
+        n += e.asPattern > 0 ? 1 : 0;
+    }
+    return n;
+}
+
+void CDict::listPatterns(std::vector<ListEntry>& list) const {
+    list.clear();
+    for (const CElemDict& e : elementSet) {
+        if (e.knownAsPattern == 1 && e.asPattern > 0) {
+            list.push_back(ListEntry{patternDisplay(e.text), e.text, e.asPattern});
+        }
+    }
+}
+
+namespace {
+
+// Calls test(element) once per distinct element of `refs`, in order, until it returns true.
+// The lists repeat the same few elements once per occurrence of the form.
+template <class Test> bool anyDistinct(const std::vector<const CElemDict*>& refs, Test test) {
+    std::vector<const CElemDict*> seen;
+    for (const CElemDict* e : refs) {
+        if (std::find(seen.begin(), seen.end(), e) != seen.end()) {
+            continue;
+        }
+        if (test(*e)) {
+            return true;
+        }
+        seen.push_back(e);
+    }
+    return false;
+}
+
+} // namespace
+
+bool CDict::formHasLemma(const FormEntry& entry, const std::string& text) const {
+    return anyDistinct(entry.second.lemmaRefs,
+                       [&text](const CElemDict& e) { return e.text == text; });
+}
+
+bool CDict::formHasPattern(const FormEntry& entry, const std::string& text) const {
+    return anyDistinct(entry.second.patternRefs, [&text](const CElemDict& e) {
+        return e.text == text || patternMatches(e.text, text);
+    });
+}
+
+std::string CDict::firstPattern(const FormEntry& entry) const {
+    const auto& refs = entry.second.patternRefs;
+    return refs.empty() ? std::string() : refs.front()->text;
+}
+
+std::string CDict::patternDisplay(const std::string& pattern) {
+    std::string prefix;
+    std::string result;
+    bool inGroup = false;
+    for (const char c : pattern) {
+        if (!inGroup) {
+            if (c == '[') {
+                result = prefix;
+                inGroup = true;
+            } else if (c == '{') {
+                prefix += '(';
+            } else if (c == '}') {
+                prefix += ')';
+            } else {
+                prefix += c;
+            }
+        } else if (c == '|') {
+            result += ',';
+            result += prefix;
+        } else if (c != ']') {
+            result += c;
+        }
+    }
+    return inGroup ? result : prefix;
+}
+
+bool CDict::patternMatches(const std::string& pattern, const std::string& text) {
+    enum class State { stem, square, curly };
+    State state = State::stem;
+    std::string prefix;
+    std::string current;
+    std::vector<std::string> alternatives;
+    for (const char c : pattern) {
+        if (state == State::stem) {
+            if (c == '[') {
+                state = State::square;
+                current = prefix;
+            } else if (c == '{') {
+                state = State::curly;
+                current = prefix;
+                alternatives.push_back(prefix);
+            } else {
+                prefix += c;
+            }
+            continue;
+        }
+        const char close = state == State::square ? ']' : '}';
+        if (c == '|') {
+            alternatives.push_back(current);
+            current = prefix;
+        } else if (c == close) {
+            alternatives.push_back(current);
+        } else {
+            current += c;
+        }
+    }
+    if (state == State::stem) {
+        alternatives.push_back(prefix);
+    }
+    return std::find(alternatives.begin(), alternatives.end(), text) != alternatives.end();
+}

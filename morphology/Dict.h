@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morphology/Popuni.h"
+
+// One distinct string of a document's dictionary (a lemma, lemma pattern or further string)
+// with how often it occurs in each role.
+struct CElemDict {
+    std::string text;              // ISO-8859-2
+    std::vector<std::string> tags; // tags of the lemma that created the element, else empty
+    int32_t asLemma = 0;
+    int32_t asPattern = 0;
+    int32_t asExtra = 0;
+    int32_t soleLemma = 0;   // 1 once a form with exactly one lemma listed it
+    int32_t solePattern = 0; // 1 once a form with exactly one pattern listed it
+    int32_t soleExtra = 0;   // 1 once a form with exactly one further string listed it
+    uint8_t knownAsLemma = 0;
+    uint8_t knownAsPattern = 0;
+};
+
+// Byte-wise order of the element texts (unsigned bytes, a proper prefix first).
+struct LessCElemDict {
+    using is_transparent = void;
+    bool operator()(const CElemDict& a, const CElemDict& b) const { return a.text < b.text; }
+    bool operator()(const CElemDict& a, std::string_view b) const { return a.text < b; }
+    bool operator()(std::string_view a, const CElemDict& b) const { return a < b.text; }
+};
+
+// One word form of a document. The lists get one reference per string per occurrence.
+struct PCElemDict {
+    std::vector<const CElemDict*> lemmaRefs;
+    std::vector<const CElemDict*> patternRefs;
+    std::vector<const CElemDict*> extraRefs;
+    int32_t frequency = 0;
+    bool unknown = false;
+};
+
+// The dictionary of one document: word forms (letter case folded) with their frequencies and
+// every string the lexicon attaches to them, counted over the whole document. Form entries and
+// elements never move while the dictionary lives.
+class CDict {
+public:
+    using FormMap = std::map<std::string, PCElemDict>;
+    using FormEntry = FormMap::value_type; // (lower-cased form, PCElemDict)
+    using ElementSet = std::set<CElemDict, LessCElemDict>;
+
+    // A row of the document window's lists.
+    struct ListEntry {
+        std::string display;
+        std::string key;
+        int32_t count = 0;
+    };
+
+    CDict() = default;
+    CDict(const CDict&) = delete;
+    CDict& operator=(const CDict&) = delete;
+
+    // Counts one occurrence of record.word (already lower-cased) with its lookup result.
+    const FormEntry* addWord(const CPodaci& record, bool unknown);
+    // Counts one more occurrence of a form already added, with the same lookup result as its
+    // first occurrence (what addWord would do with the same record, without a new lookup).
+    void addRepeat(const FormEntry& entry);
+    // The entry of a lower-cased form, or null.
+    const FormEntry* findForm(const std::string& form) const;
+
+    int32_t countKnownForms() const;
+    void listKnownForms(std::vector<ListEntry>& list) const;
+    int32_t countPatterns() const;
+    void listPatterns(std::vector<ListEntry>& list) const;
+
+    bool formHasLemma(const FormEntry& entry, const std::string& text) const;
+    bool formHasPattern(const FormEntry& entry, const std::string& text) const;
+    std::string firstPattern(const FormEntry& entry) const;
+
+    // "pis[ati|anje]" -> "pisati,pisanje", "kuć{a|e}" -> "kuć(a|e)", "abc" -> "abc".
+    static std::string patternDisplay(const std::string& pattern);
+    // "pis[ati|anje]" stands for pisati and pisanje; "kuć{a|e}" for kuć, kuća and kuće.
+    static bool patternMatches(const std::string& pattern, const std::string& text);
+
+    const FormMap& forms() const { return formMap; }
+    const ElementSet& elements() const { return elementSet; }
+
+private:
+    CElemDict& element(const std::string& text);
+
+    FormMap formMap;
+    ElementSet elementSet;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text/Progress.h"
+
+// One lemma of a looked-up word form with the tag strings the lexicon gives with it.
+struct CLema {
+    std::string lemma;
+    std::vector<std::string> tags;
+};
+
+// The result of one lexicon lookup. Lists keep the order in which the lookup filled them.
+struct CPodaci {
+    std::string word; // the lower-cased word form
+    std::vector<std::string> lemmaPatterns;
+    std::vector<std::string> extraStrings;
+    std::vector<CLema> lemmas;
+};
+
+template <class Key> struct CCalcHashDefault;
+
+// Hash of a NUL-terminated byte string: h = h * 3 + T[byte], modulo 2^32.
+template <> struct CCalcHashDefault<const char*> {
+    static const std::array<uint32_t, 256> table;
+    uint32_t operator()(const char* key) const {
+        uint32_t hash = 0;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p) {
+            hash = hash * 3u + table[*p];
+        }
+        return hash;
+    }
+    static bool equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+};
+
+// Fixed-size hash table: 2^Bits buckets, never resized or rehashed. Each bucket keeps its
+// entries (hash, key, value) in insertion order. Keys are compared by hash, then by Hash::equal.
+template <class Key, class Value, int Bits, class Hash> class CHashMap {
+public:
+    struct Entry {
+        uint32_t hash;
+        Key key;
+        Value value;
+    };
+    static constexpr uint32_t bucketCount = 1u << Bits;
+    static constexpr uint32_t mask = bucketCount - 1u;
+
+    CHashMap() : buckets(bucketCount) {}
+
+    bool contains(Key key) const { return find(key) != nullptr; }
+
+    // An absent key gets an entry with a null (value-initialised) value.
+    Value& operator[](Key key) { return insertSlot(Hash()(key), key); }
+
+    // The value of `key`, or null when the key is absent. The newest entry of a key counts.
+    const Value* find(Key key) const { return find(key, Hash()(key)); }
+    const Value* find(Key key, uint32_t hash) const {
+        const std::vector<Entry>& bucket = buckets[hash & mask];
+        for (auto e = bucket.rbegin(); e != bucket.rend(); ++e) {
+            if (e->hash == hash && Hash::equal(e->key, key)) {
+                return &e->value;
+            }
+        }
+        return nullptr;
+    }
+
+    // operator[] with the hash computed by the caller.
+    Value& insertSlot(uint32_t hash, Key key) {
+        if (const Value* v = find(key, hash)) {
+            return const_cast<Value&>(*v);
+        }
+        return append(hash, key);
+    }
+
+    // Adds an entry without looking for the key first; a later entry of the same key shadows
+    // the earlier one, which is what a later duplicate form needs, without a bucket scan per
+    // insert while a large lexicon loads.
+    Value& append(uint32_t hash, Key key) {
+        std::vector<Entry>& bucket = buckets[hash & mask];
+        bucket.push_back(Entry{hash, key, Value()});
+        return bucket.back().value;
+    }
+
+    // Room for `count` entries in bucket number `bucket` (load-time sizing).
+    void reserveBucket(uint32_t bucket, std::size_t count) {
+        buckets[bucket & mask].reserve(count);
+    }
+
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const auto& b : buckets) {
+            n += b.size();
+        }
+        return n;
+    }
+
+private:
+    std::vector<std::vector<Entry>> buckets;
+};
+
+// The morphological lexicon: a read-only table of word forms loaded once from a gzip file.
+//
+// Decompressed layout (all integers 32-bit unsigned little-endian):
+//   stringCount, poolSize, pool (stringCount NUL-terminated strings),
+//   formCount, formStrings[formCount] (pool string numbers),
+//   recordSize, records (formCount records back to back).
+// Record: lemmaTagCount (1 byte), (lemma, tag) string numbers x lemmaTagCount,
+//         patternCount (1 byte), pattern numbers, extraCount (1 byte), extra numbers.
+//
+// The whole file is checked once while it loads (stream length, every string number, every
+// record inside the record area, enough strings in the pool), so lookups need no checks.
+class CPopuni {
+public:
+    // The file cannot be opened.
+    class FileNotFoundException : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+    // The file opened but is not a well-formed lexicon (short stream, bad string number,
+    // record past the record area, too few strings in the pool, impossible sizes).
+    class DamagedFileException : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    using FormIndex = CHashMap<const char*, char*, 13, CCalcHashDefault<const char*>>;
+
+    // Loads `fileName`; calls `progress` (when set) exactly 23 times on success.
+    CPopuni(const char* fileName, const ProgressFunction& progress);
+    ~CPopuni();
+    CPopuni(const CPopuni&) = delete;
+    CPopuni& operator=(const CPopuni&) = delete;
+
+    // Sets record.word to the lower-cased `word`; when the form is known (and at least three
+    // bytes long) fills the record's lists and returns true. `word` may be record.word itself.
+    bool lookup(const std::string& word, CPodaci& record) const;
+
+    // Number of records entered (a form stored twice counts twice).
+    std::size_t formCount() const { return index.size(); }
+    uint32_t stringCount() const { return static_cast<uint32_t>(strings.size()); }
+
+private:
+    void decode(const unsigned char* rec, CPodaci& record) const;
+
+    std::unique_ptr<char[]> pool;
+    std::vector<const char*> strings; // string number -> first byte in the pool
+    std::unique_ptr<char[]> records;
+    FormIndex index;
+};

@@ -1,0 +1,151 @@
+#include "document/XmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include "DocFixture.h"
+
+namespace {
+
+// "text@position" for every node in document order (elements as <name>).
+std::string describe(const CXmlTree& tree) {
+    std::string out;
+    std::vector<const CXmlTree::CNode*> stack;
+    if (tree.top()) {
+        stack.push_back(tree.top());
+    }
+    while (!stack.empty()) {
+        const auto* n = stack.back();
+        stack.pop_back();
+        if (n->nextSibling) {
+            stack.push_back(n->nextSibling);
+        }
+        if (n->firstChild) {
+            stack.push_back(n->firstChild);
+        }
+        const auto& d = *n->data;
+        out +=
+            (d.type == 0 ? "<" + d.text + ">" : d.text) + "@" + std::to_string(n->position) + " ";
+    }
+    return out;
+}
+
+TEST(XmlTree, CountsPositionsWithAndWithoutSpan) {
+    const auto dir = workDir();
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string nodes;
+    } cases[] = {
+        {"block", "<d><p styleNum=\"1\">Dobar dan!</p><q/>" + styles({"p"}) + "</d>",
+         "<d>@0 <p>@0 Dobar@0  @5 dan@6 !@9 <q>@12 "},
+        {"span", "<d><p styleNum=\"1\">Dobar dan!</p><q/>" + styles({"span"}) + "</d>",
+         "<d>@0 <p>@0 Dobar@0  @5 dan@6 !@9 <q>@10 "},
+        {"SPAN is a block style here",
+         "<d><p styleNum=\"1\">ab</p><q/>" + styles({"SPAN"}) + "</d>", "<d>@0 <p>@0 ab@0 <q>@4 "},
+        {"white space between tags", "<d><a/>\n  <b/></d>", "<d>@0 <a>@0 \n@0  @1  @2 <b>@5 "},
+        {"styles after the body are ignored",
+         "<d>ab<styles><class num=\"1\"><htmlTag>span</htmlTag></class></styles><e>late</e></d>",
+         "<d>@0 ab@0 "},
+        {"styleNum out of the table", "<d><p styleNum=\"7\">ab</p><q/></d>",
+         "<d>@0 <p>@0 ab@0 <q>@4 "},
+        {"predefined entities", "<d>a&amp;b&#x10D;</d>", "<d>@0 a@0 &@1 b\xE8@2 "},
+    };
+    for (const auto& c : cases) {
+        OpenDoc doc(writeDoc(dir, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + c.xml));
+        EXPECT_EQ(describe(doc.tree), c.nodes) << c.name;
+    }
+}
+
+TEST(XmlTree, LooksUpAndCountsWords) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d>Knjiga KNJIGA knjiga je xyzzy <e/></d>"));
+    const auto* k = doc.dict.findForm("knjiga");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->second.frequency, 3);
+    EXPECT_EQ(k->second.lemmaRefs.size(), 3u);
+    std::vector<int> types;
+    for (const auto* n = doc.tree.firstLeaf(); n; n = n->nextLeaf) {
+        types.push_back(n->data->type);
+    }
+    // the empty element is a leaf too
+    EXPECT_EQ(types, (std::vector<int>{1, 2, 1, 2, 1, 2, 3, 2, 3, 2, 0}));
+    EXPECT_EQ(doc.dict.countKnownForms(), 1);
+}
+
+TEST(XmlTree, FindsWordsFromAPosition) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d><p>Knjiga je tu.</p><p>KNJIGA <b>knjiga</b></p>"
+                              "<p>Kuće i kuća, pišem je</p></d>"));
+    auto at = [&](int mode, int from, const std::string& text, bool cs) {
+        const auto* n = doc.tree.find(mode, from, text, cs);
+        return n ? n->data->text + "@" + std::to_string(n->position) : std::string("null");
+    };
+    // Knjiga@0 ... "tu."@10..13 +2; <p>@15 KNJIGA@15 space@21 +2; <b>@24 knjiga@24 +2;
+    // <p>@32 Kuće@32 i@37 kuća@39 pišem@45 je@51
+    EXPECT_EQ(at(3, 0, "knjiga", false), "Knjiga@0");
+    EXPECT_EQ(at(3, 1, "knjiga", false), "KNJIGA@15");
+    EXPECT_EQ(at(3, 15, "knjiga", false), "KNJIGA@15"); // a word at the start is still found
+    EXPECT_EQ(at(3, 21, "knjiga", false), "knjiga@24");
+    // From the end of the last word of its element: moves on instead of finding it again.
+    EXPECT_EQ(at(3, 30, "knjiga", false), "null");
+    EXPECT_EQ(at(3, 0, "Knjiga", true), "Knjiga@0");
+    EXPECT_EQ(at(3, 1, "Knjiga", true), "null");
+    EXPECT_EQ(at(3, 0, "je", false), "null"); // two-byte words are never known
+    EXPECT_EQ(at(1, 0, iso("kuća"), false), iso("Kuće") + "@32");
+    EXPECT_EQ(at(2, 33, iso("kuće"), false), iso("kuća") + "@39"); // kuć{a|e} stands for it
+    EXPECT_EQ(at(2, 0, iso("kuć{a|e}"), false), iso("Kuće") + "@32");
+    EXPECT_EQ(at(2, 0, "pisanje", false), iso("pišem") + "@45");
+    EXPECT_EQ(at(1, 0, "pisanje", false), "null");
+}
+
+TEST(XmlTree, EmptyRootFindsNothing) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d/>"));
+    ASSERT_NE(doc.tree.top(), nullptr);
+    EXPECT_EQ(doc.tree.top()->firstChild, nullptr);
+    EXPECT_EQ(doc.tree.find(3, 0, "knjiga", false), nullptr);
+    EXPECT_EQ(doc.tree.firstLeaf(), doc.tree.top());
+}
+
+TEST(XmlTree, RejectsUnreadableDocuments) {
+    const auto dir = workDir();
+    const std::string secret = writeDoc(dir, "<s>TAJNA</s>", "secret.xml");
+    struct Case {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"not well-formed", "<d><p>text</d>"},
+        {"empty file", ""},
+        {"styleNum not an integer", "<d><p styleNum=\"x1\">a</p></d>"},
+        {"styleNum with trailing text", "<d><p styleNum=\"1a\">a</p></d>"},
+        {"styleNum empty", "<d><p styleNum=\"\">a</p></d>"},
+        {"undeclared entity", "<d>&nbsp;</d>"},
+        {"external entity",
+         "<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + secret + "\">]><d>&x;</d>"},
+        {"entity bomb",
+         "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+         "<d>&e;&e;&e;&e;&e;&e;</d>"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = writeDoc(dir, c.xml);
+        Commands commands(path);
+        CXmlTree tree(commands, smallLexicon());
+        CDict dict;
+        EXPECT_THROW(tree.parse(path, dict), CXmlTree::xError) << c.name;
+        EXPECT_EQ(dict.findForm("tajna"), nullptr) << c.name;
+    }
+    Commands none((dir / "absent.xml").string());
+    CXmlTree tree(none, smallLexicon());
+    CDict dict;
+    EXPECT_THROW(tree.parse((dir / "absent.xml").string(), dict), CXmlTree::xError);
+}
+
+TEST(XmlTree, StyleNumAcceptsSignedIntegers) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"-3\">a</p><p styleNum=\"+1\">b</p></d>"));
+    EXPECT_EQ(doc.tree.top()->firstChild->data->styleNum, -3);
+    EXPECT_EQ(doc.tree.top()->firstChild->nextSibling->data->styleNum, 1);
+}
+
+} // namespace

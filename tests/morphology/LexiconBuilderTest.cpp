@@ -1,0 +1,111 @@
+#include "morphology/LexiconBuilder.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "TestPaths.h"
+#include "morphology/Popuni.h"
+#include "text/StringUtils.h"
+
+namespace {
+
+std::string iso(const std::string& utf8) {
+    static CStringUtils::CStringConverter c("UTF-8", "ISO-8859-2");
+    return c.Convert(utf8);
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(LexiconBuilder, DerivesLemmaPatterns) {
+    using V = std::vector<std::string>;
+    struct Case {
+        V lemmas;
+        std::string pattern;
+    } cases[] = {
+        {{"knjiga"}, "knjiga"},
+        {{"pisati", "pisanje"}, "pisa[ti|nje]"}, // the whole common prefix
+        {{iso("kuć"), iso("kuća")}, iso("kuć{a}")},
+        {{iso("kuća"), iso("kuć"), iso("kuće")}, iso("kuć{a|e}")},
+        {{"biti", "ne+biti"}, "[biti|ne+biti]"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DeriveLemmaPattern(c.lemmas), c.pattern);
+    }
+}
+
+TEST(LexiconBuilder, BuildsTheFixture) {
+    const auto dir = testDir();
+    const auto out = dir / "small.bin.gz";
+    const LexiconBuildStats s =
+        BuildLexicon(std::string(LUMO_TEST_DATA_DIR) + "/data/lexicon-small.tsv", out.string(), {});
+    EXPECT_EQ(s.malformed, 1u);
+    EXPECT_EQ(s.unrepresentable, 0u);
+    ASSERT_EQ(s.examples.size(), 1u);
+    EXPECT_NE(s.examples[0].find("line 1"), std::string::npos);
+    CPopuni lex(out.string().c_str(), nullptr);
+    EXPECT_EQ(lex.formCount(), s.forms);
+    CPodaci r;
+    ASSERT_TRUE(lex.lookup("sam", r));
+    EXPECT_TRUE(r.lemmaPatterns.empty()); // no pattern column, nothing derived
+    CPodaci dobro;
+    ASSERT_TRUE(lex.lookup("dobro", dobro));
+    ASSERT_EQ(dobro.lemmas.size(), 2u);
+    EXPECT_EQ(dobro.lemmaPatterns, (std::vector<std::string>{"dobro", "dobar"}));
+    EXPECT_TRUE(std::filesystem::directory_iterator(dir) != std::filesystem::directory_iterator());
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        EXPECT_EQ(e.path().filename(), "small.bin.gz"); // no temporary file left behind
+    }
+}
+
+TEST(LexiconBuilder, GroupsLinesInAnyOrderAndReportsWhatItSkips) {
+    const auto dir = testDir();
+    const auto in = dir / "in.tsv";
+    writeText(in, "Kuća\tA\tt1\r\n"
+                  "kuća\tB\tt2\n"
+                  "\n"
+                  "other\tC\tt9\n"
+                  "KUĆA\tA\tt3\n"
+                  "kuća\tA\tt1\n"      // a repeated entry is stored once
+                  "køben\tkøben\tnp\n" // ø is not in ISO-8859-2
+                  "only-two\tcolumns\n"
+                  "bad\xC3\tx\ty\n" // invalid UTF-8
+                  "kuća\tB\tt4");   // no final newline
+    const auto out = dir / "out.bin.gz";
+    writeText(out, "old");
+    const LexiconBuildStats s = BuildLexicon(in.string(), out.string(), {true});
+    EXPECT_EQ(s.unrepresentable, 2u);
+    EXPECT_EQ(s.malformed, 1u);
+    EXPECT_EQ(s.examples.size(), 3u);
+    EXPECT_EQ(s.forms, 2u);
+    EXPECT_EQ(s.lemmas, 3u);
+    EXPECT_EQ(s.entries, 5u);
+
+    CPopuni lex(out.string().c_str(), nullptr);
+    CPodaci r;
+    ASSERT_TRUE(lex.lookup(iso("kuća"), r));
+    ASSERT_EQ(r.lemmas.size(), 2u); // A's entries are put together
+    EXPECT_EQ(r.lemmas[0].lemma, "A");
+    EXPECT_EQ(r.lemmas[0].tags, (std::vector<std::string>{"t1", "t3"}));
+    EXPECT_EQ(r.lemmas[1].lemma, "B");
+    EXPECT_EQ(r.lemmas[1].tags, (std::vector<std::string>{"t2", "t4"}));
+    EXPECT_EQ(r.lemmaPatterns, std::vector<std::string>{"[A|B]"}); // derived
+    CPodaci o;
+    ASSERT_TRUE(lex.lookup("other", o));
+    EXPECT_EQ(o.lemmaPatterns, std::vector<std::string>{"C"});
+}
+
+TEST(LexiconBuilder, ReadsGzipInputAndFailsCleanly) {
+    const auto dir = testDir();
+    EXPECT_THROW(BuildLexicon((dir / "absent.tsv").string(), (dir / "x.bin.gz").string(), {}),
+                 LexiconBuildError);
+    EXPECT_THROW(BuildLexicon(std::string(LUMO_TEST_DATA_DIR) + "/data/lexicon-small.tsv",
+                              (dir / "no-such-dir" / "x.bin.gz").string(), {}),
+                 LexiconBuildError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.bin.gz"));
+}
+
+} // namespace
