@@ -1,5 +1,7 @@
 #include "morphology/Dict.h"
 
+#include "text/StringUtils.h"
+
 #include <algorithm>
 
 CElemDict& CDict::element(const std::string& text) {
@@ -202,4 +204,23 @@ bool CDict::patternMatches(const std::string& pattern, const std::string& text) 
         alternatives.push_back(prefix);
     }
     return std::find(alternatives.begin(), alternatives.end(), text) != alternatives.end();
+}
+
+void CDict::sortList(std::vector<ListEntry>& list, int32_t column, bool descending) {
+    if (column == 0) {
+        std::stable_sort(list.begin(), list.end(), [](const ListEntry& a, const ListEntry& b) {
+            const int32_t c = CStringUtils::CompareIso(a.display.c_str(), b.display.c_str());
+            return c != 0 ? c < 0 : a.count < b.count;
+        });
+    } else {
+        std::stable_sort(list.begin(), list.end(), [](const ListEntry& a, const ListEntry& b) {
+            if (a.count != b.count) {
+                return a.count < b.count;
+            }
+            return CStringUtils::CompareIso(a.display.c_str(), b.display.c_str()) < 0;
+        });
+    }
+    if (descending) {
+        std::reverse(list.begin(), list.end());
+    }
 }

@@ -79,6 +79,10 @@ public:
     std::string firstPattern(const FormEntry& entry) const;
 
     // "pis[ati|anje]" -> "pisati,pisanje", "kuć{a|e}" -> "kuć(a|e)", "abc" -> "abc".
+    // The order of a word list: column 0 by display text (CompareIso: letter case ignored,
+    // Croatian collation), ties by count; column 1 by count, ties by display text. Stable, and
+    // descending is the exact reverse of ascending, ties included.
+    static void sortList(std::vector<ListEntry>& list, int32_t column, bool descending);
     static std::string patternDisplay(const std::string& pattern);
     // "pis[ati|anje]" stands for pisati and pisanje; "kuć{a|e}" for kuć, kuća and kuće.
     static bool patternMatches(const std::string& pattern, const std::string& text);

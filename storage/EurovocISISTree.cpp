@@ -93,8 +93,16 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
     CISISDatabase::CLeader leader;
     std::vector<CISISDatabase::CDirEntry> entries;
     std::string data;
+    // A damaged record is skipped, so that one bad record does not cost the user a large
+    // thesaurus. A file that is not a database at all (no whole cross-reference block, or
+    // records referenced of which not one can be read: random bytes, another kind of file)
+    // is refused.
+    int64_t blocks = 0;
+    int64_t referenced = 0;
+    int64_t readable = 0;
     // A damaged file may lack the block with a negative XRFPOS: the file's end stops the walk.
     while (database.ReadXrfBlock(xrfpos, pointers) == 0) {
+        ++blocks;
         const int64_t position = database.XrfReadPosition();
         while (progress && calls < steps - 1 && ProgressDue(steps, calls, position, size)) {
             progress();
@@ -102,15 +110,24 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
         }
         for (int32_t pointer : pointers) {
             const int64_t record = CISISDatabase::RecordPosition(pointer);
-            if (record < 0 || database.ReadRecordAt(record, leader, entries, data) != 0 ||
-                leader.STATUS != 0) {
-                continue; // unused, deleted, inactive or damaged
+            if (record < 0) {
+                continue; // unused or deleted
             }
-            HandleRecord(entries, data);
+            ++referenced;
+            if (database.ReadRecordAt(record, leader, entries, data) != 0) {
+                continue; // damaged
+            }
+            ++readable;
+            if (leader.STATUS == 0) {
+                HandleRecord(entries, data);
+            }
         }
         if (xrfpos < 0) {
             break;
         }
+    }
+    if (blocks == 0 || (referenced > 0 && readable == 0)) {
+        throw LoadException();
     }
 }
 

@@ -249,6 +249,40 @@ TEST(ISISTree, DeletedInactiveAndDamagedRecordsAreSkipped) {
     EXPECT_EQ(tree->nodes[2].id, 5);
 }
 
+// Files that are no database at all are refused rather than shown as an empty thesaurus.
+TEST(ISISTree, FilesThatAreNoDatabaseAreRefused) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}}));
+    WriteDatabase(writer, dir / "good");
+    const std::string goodMst = ReadFile(dir / "good.mst");
+    const std::string goodXrf = ReadFile(dir / "good.xrf");
+    std::string random(4096, '\0');
+    for (size_t i = 0; i < random.size(); ++i) {
+        random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    const std::string xml = "<?xml version=\"1.0\"?><THESAURUS><RECORD/></THESAURUS>\n";
+    struct Case {
+        const char* name;
+        std::string xrf;
+        std::string mst;
+    } cases[] = {
+        {"empty files", "", ""},
+        {"random bytes", random, random},
+        {"XML given as ISIS", xml, xml},
+        {"cross-reference file cut inside its first block", goodXrf.substr(0, 300), goodMst},
+        {"master file cut before its only record", goodXrf, goodMst.substr(0, 64)},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "bad.xrf", c.xrf);
+        WriteFile(dir / "bad.mst", c.mst);
+        CEurovocISISTree tree;
+        EXPECT_THROW(tree.Load(dir / "bad.xrf", nullptr, 20), CEurovocTree::LoadException)
+            << c.name;
+        EXPECT_EQ(tree.nodes.size(), 1u) << c.name;
+    }
+}
+
 TEST(ISISTree, CompanionFileWithUpperCaseExtension) {
     TempDir dir;
     CISISWriter writer;

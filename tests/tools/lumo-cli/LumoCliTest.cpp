@@ -1,0 +1,239 @@
+// lumo-cli run as a process on small fixtures: what a batch script would see.
+#include "morphology/LexiconBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class LumoCli : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir =
+            fs::temp_directory_path() / ("lumo-cli-test-" + std::to_string(std::random_device()()));
+        fs::create_directories(dir);
+        Write("thesaurus.xml", thesaurusXml);
+        BuildLexicon(std::string(LUMO_TEST_DATA_DIR) + "/data/lexicon-small.tsv",
+                     (dir / "lexicon.bin.gz").string(), {});
+        Write("doc.xml", documentXml);
+        Write("broken.xml", "<doc><p>Dobar dan</doc>");
+        Write("broken.xrf", std::string(100, '\x7f'));
+        Write("broken.mst", std::string(10, '\0'));
+        Write("not-a-lexicon.bin.gz", "plain text, not a lexicon");
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    static void Write(const std::string& name, const std::string& content) {
+        std::ofstream(dir / name, std::ios::binary) << content;
+    }
+
+    // Runs lumo-cli in the fixture directory with `args` (already quoted for the shell).
+    static CliRun Cli(const std::string& args) {
+        const fs::path out = dir / "out.txt";
+        const fs::path err = dir / "err.txt";
+        const std::string command = "cd '" + dir.string() + "' && '" LUMO_CLI_PATH "' " + args +
+                                    " > '" + out.string() + "' 2> '" + err.string() + "'";
+        CliRun run;
+        const int raw = std::system(command.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = Read(out);
+        run.err = Read(err);
+        return run;
+    }
+
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    static inline fs::path dir;
+
+    static constexpr const char* thesaurusXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<THESAURUS>
+<RECORD><Tag_900>1</Tag_900><Tag_909>1</Tag_909><Tag_251>04</Tag_251>
+  <Tag_250><Tag_250_a>POLITIKA</Tag_250_a></Tag_250><Tag_258><Tag_258_a>POLITICS</Tag_258_a></Tag_258></RECORD>
+<RECORD><Tag_900>2</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>3</Tag_909>
+  <Tag_250><Tag_250_a>država</Tag_250_a></Tag_250><Tag_258><Tag_258_a>State</Tag_258_a></Tag_258>
+  <Tag_450><Tag_450_a>zemlja</Tag_450_a></Tag_450>
+  <Tag_461><Tag_461_1>1</Tag_461_1></Tag_461>
+  <Tag_550><Tag_550_1>3</Tag_550_1><Tag_550_0>vidi</Tag_550_0></Tag_550></RECORD>
+<RECORD><Tag_900>3</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>4</Tag_909>
+  <Tag_250><Tag_250_a>čelnik države</Tag_250_a></Tag_250><Tag_258><Tag_258_a>head of State</Tag_258_a></Tag_258>
+  <Tag_461><Tag_461_1>2</Tag_461_1></Tag_461><Tag_461><Tag_461_1>2</Tag_461_1></Tag_461>
+  <Tag_556><Tag_556_1>99</Tag_556_1></Tag_556></RECORD>
+</THESAURUS>
+)";
+
+    // Heading, paragraph and an inline span; the style section closes the root directly.
+    static constexpr const char* documentXml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<doc><h styleNum=\"1\">Knjiga</h><p styleNum=\"2\">Dobar dan, knjiga je "
+        "<s styleNum=\"3\">KNJIGA</s> i kuća.</p><p styleNum=\"2\">Kuće i knjige.</p>"
+        "<styles><class><htmlTag>h1</htmlTag><fontSize>14</fontSize></class>"
+        "<class><htmlTag>p</htmlTag><align>justify</align></class>"
+        "<class num=\"3\"><htmlTag>span</htmlTag></class></styles></doc>";
+};
+
+TEST_F(LumoCli, TreeListsTheHierarchyInTreeOrder) {
+    const CliRun run = Cli("tree thesaurus.xml");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0\t1\tP\t1\t04 : POLITIKA : Id. 1\n"
+                       "1\t2\tD\t3\tdržava : Id. 2\n"
+                       "2\t3\tD\t4\tčelnik države : Id. 3\n");
+    // The missing RT-BT target is reported while loading, on standard error.
+    EXPECT_NE(run.err.find("U zapisu 000003 polje RT-BT_1 je 000099"), std::string::npos);
+}
+
+TEST_F(LumoCli, TreeOptions) {
+    struct Case {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        {"tree thesaurus.xml --depth 1", "0\t1\tP\t1\t04 : POLITIKA : Id. 1\n"},
+        {"tree thesaurus.xml --lang en --depth 2",
+         "0\t1\tP\t1\t04 : POLITICS : Id. 1\n1\t2\tD\t3\tState : Id. 2\n"},
+        {"tree thesaurus.xml --uf --depth 3",
+         "0\t1\tP\t1\t04 : POLITIKA : Id. 1\n1\t2\tD\t3\tdržava : Id. 2\n"
+         "2\t1000002\tN\t4\tzemlja : Id. 2\n2\t3\tD\t4\tčelnik države : Id. 3\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+}
+
+TEST_F(LumoCli, SearchGivesHitsInDisplayOrder) {
+    struct Case {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        // Prefix hit first; a UF hit names its record unless UF entries are shown.
+        {"search thesaurus.xml drž", "0\t2\tD\tdržava\n7\t3\tD\tčelnik države\n"},
+        {"search thesaurus.xml ZEM", "0\t2\tN\tzemlja\n"},
+        {"search thesaurus.xml ZEM --uf", "0\t1000002\tN\tzemlja\n"},
+        {"search thesaurus.xml 3 --show-id", "20\t3\tD\tčelnik države : Id. 3\n"},
+        {"search thesaurus.xml state --lang en", "0\t2\tD\tState\n8\t3\tD\thead of State\n"},
+        {"search thesaurus.xml nema", ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+}
+
+TEST_F(LumoCli, EntryListsLinkedLines) {
+    const CliRun run = Cli("entry thesaurus.xml 2");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "-1\tdržava\n-1\tState\n-1\t\n-1\tUF: zemlja\n"
+                       "1\tTT: 04 : POLITIKA : Id. 1\n1\tBT: 04 : POLITIKA : Id. 1\n"
+                       "3\tRT: vidi: čelnik države : Id. 3\n");
+}
+
+TEST_F(LumoCli, FormsAndLemmasAsTheWindowFirstShowsThem) {
+    CliRun run = Cli("forms doc.xml --lexicon lexicon.bin.gz");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Alphabetical, letter case folded; "je" and "i" are too short to be looked up.
+    EXPECT_EQ(run.out, "dan\t1\ndobar\t1\nknjiga\t3\nknjige\t1\nkuća\t1\nkuće\t1\n");
+
+    run = Cli("lemmas doc.xml --lexicon lexicon.bin.gz");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Most frequent first; equal counts in reverse alphabetical order.
+    EXPECT_EQ(run.out, "knjiga\tknjiga\t4\nkuć(a|e)\tkuć{a|e}\t2\ndobar\tdobar\t1\n"
+                       "dan\tdan\t1\n");
+}
+
+TEST_F(LumoCli, FindVisitsEveryMatchOnce) {
+    struct Case {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        {"find doc.xml --form knjiga", "0\tKnjiga\n19\tknjiga\n31\tKNJIGA\n"},
+        {"find doc.xml --form KNJIGA --case", "31\tKNJIGA\n"},
+        {"find doc.xml --form Knjiga --case", "0\tKnjiga\n"},
+        {"find doc.xml --lemma 'kuć{a|e}'", "40\tkuća\n45\tKuće\n"},
+        {"find doc.xml --form nema", ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(std::string(c.args) + " --lexicon lexicon.bin.gz");
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+}
+
+TEST_F(LumoCli, RtfInEachMode) {
+    CliRun run = Cli("rtf doc.xml --lexicon lexicon.bin.gz");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\\rtf1\\ansi\\deff0\\viewkind1 {\\colortbl ;", 0), 0u);
+    EXPECT_NE(run.out.find("\\fs24 Knjiga"), std::string::npos);
+    EXPECT_NE(run.out.find("ku\xe6"
+                           "a."),
+              std::string::npos); // CP1250 bytes
+    EXPECT_EQ(run.out.substr(run.out.size() - 15), "\\par \\par \\par}");
+
+    run = Cli("rtf doc.xml --lexicon lexicon.bin.gz --form KNJIGE");
+    EXPECT_NE(run.out.find("\\highlight2 knjige\\highlight "), std::string::npos);
+    run = Cli("rtf doc.xml --lexicon lexicon.bin.gz --grey");
+    EXPECT_NE(run.out.find("\\cf1 i\\cf0 "), std::string::npos);
+    run = Cli("rtf doc.xml --lexicon lexicon.bin.gz --lemmas -o out.rtf");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(Read(dir / "out.rtf").find("\\highlight2 Ku\xe6\\highlight e"), std::string::npos);
+}
+
+TEST_F(LumoCli, DamagedInputExitsWithOneAndNamesTheFile) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"tree missing.xrf", "lumo-cli: missing.xrf: "},
+        {"tree broken.xrf", "lumo-cli: broken.xrf: "},
+        {"entry missing.xml 1", "lumo-cli: missing.xml: "},
+        {"forms doc.xml --lexicon missing.bin.gz", "lumo-cli: missing.bin.gz: "},
+        {"forms doc.xml --lexicon not-a-lexicon.bin.gz", "lumo-cli: not-a-lexicon.bin.gz: "},
+        {"forms broken.xml --lexicon lexicon.bin.gz", "lumo-cli: broken.xml: "},
+        {"lemmas missing.xml --lexicon lexicon.bin.gz", "lumo-cli: missing.xml: "},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.args << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.args << ": one line";
+    }
+}
+
+TEST_F(LumoCli, WrongUsageExitsWithTwo) {
+    for (const char* args :
+         {"", "nonsense", "tree", "tree thesaurus.xml --lang de", "tree thesaurus.xml --depth x",
+          "search thesaurus.xml", "entry thesaurus.xml abc", "find doc.xml",
+          "find doc.xml --form a --lemma b", "rtf doc.xml --grey --lemmas",
+          "tree thesaurus.xml --bogus"}) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_NE(run.err.find("usage: lumo-cli"), std::string::npos) << args;
+    }
+    const CliRun help = Cli("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: lumo-cli", 0), 0u);
+}
+
+} // namespace

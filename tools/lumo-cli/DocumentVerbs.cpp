@@ -1,0 +1,171 @@
+#include "document/Commands.h"
+#include "document/RtfTraversal.h"
+#include "document/XmlTree.h"
+#include "morphology/Dict.h"
+#include "morphology/Popuni.h"
+#include "text/StringUtils.h"
+#include "tools/lumo-cli/Cli.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+namespace cli {
+namespace {
+
+const char* const defaultLexicon = "vjesnik-ucenje.kelda-2.0-1-ea.bin.gz";
+
+// A document read the way the document window reads it.
+struct OpenDocument {
+    std::unique_ptr<CPopuni> lexicon;
+    std::unique_ptr<CDict> dict;
+    std::unique_ptr<Commands> commands;
+    std::unique_ptr<CXmlTree> tree;
+};
+
+OpenDocument Open(const std::string& docName, const std::string& lexiconName) {
+    OpenDocument doc;
+    try {
+        doc.lexicon = std::make_unique<CPopuni>(lexiconName.c_str(), nullptr);
+    } catch (const CPopuni::FileNotFoundException&) {
+        throw InputError(lexiconName + ": lexicon not found or not readable");
+    } catch (const CPopuni::DamagedFileException&) {
+        throw InputError(lexiconName + ": not a valid lexicon file (damaged or of another kind)");
+    }
+    doc.dict = std::make_unique<CDict>();
+    doc.commands = std::make_unique<Commands>(docName);
+    doc.tree = std::make_unique<CXmlTree>(*doc.commands, *doc.lexicon);
+    try {
+        doc.tree->parse(docName, *doc.dict);
+    } catch (const CXmlTree::xError&) {
+        throw InputError(docName + ": document cannot be read or is not well-formed XML");
+    }
+    return doc;
+}
+
+std::string IsoToUtf8(CStringUtils::CStringConverter& converter, const std::string& iso) {
+    return converter.Convert(iso);
+}
+
+void PrintList(Args& args, bool lemmas) {
+    const std::string lexicon = args.Value("--lexicon", defaultLexicon);
+    const auto positionals = args.Positionals(1);
+    OpenDocument doc = Open(positionals[0], lexicon);
+    std::vector<CDict::ListEntry> list;
+    if (lemmas) {
+        doc.dict->listPatterns(list);
+        CDict::sortList(list, 1, true); // most frequent first, as the window first shows it
+    } else {
+        doc.dict->listKnownForms(list);
+        CDict::sortList(list, 0, false);
+    }
+    CStringUtils::CStringConverter toUtf8("ISO-8859-2", "UTF-8");
+    for (const CDict::ListEntry& entry : list) {
+        if (lemmas) {
+            std::printf("%s\t%s\t%d\n", IsoToUtf8(toUtf8, entry.display).c_str(),
+                        IsoToUtf8(toUtf8, entry.key).c_str(), entry.count);
+        } else {
+            std::printf("%s\t%d\n", IsoToUtf8(toUtf8, entry.display).c_str(), entry.count);
+        }
+    }
+}
+
+std::filesystem::path TemporaryRtfPath() {
+    std::random_device random;
+    const auto name = "lumo-cli-" + std::to_string(random()) + ".rtf";
+    return std::filesystem::temp_directory_path() / name;
+}
+
+} // namespace
+
+int RunForms(Args& args) {
+    PrintList(args, false);
+    return 0;
+}
+
+int RunLemmas(Args& args) {
+    PrintList(args, true);
+    return 0;
+}
+
+int RunFind(Args& args) {
+    const std::string lexicon = args.Value("--lexicon", defaultLexicon);
+    const bool hasForm = args.Has("--form");
+    const bool hasLemma = args.Has("--lemma");
+    if (hasForm == hasLemma) {
+        throw UsageError("find needs exactly one of --form WORD and --lemma PATTERN");
+    }
+    const std::string typed = hasForm ? args.Value("--form") : args.Value("--lemma");
+    const bool caseSensitive = args.Flag("--case");
+    if (caseSensitive && !hasForm) {
+        throw UsageError("--case goes with --form");
+    }
+    const auto positionals = args.Positionals(1);
+    OpenDocument doc = Open(positionals[0], lexicon);
+
+    // What the search dialog does with typed text: into the document's encoding, lower-cased
+    // unless letter case counts.
+    std::string searchText = TypedToIso(typed);
+    if (!caseSensitive) {
+        searchText = CStringUtils::ToLowerIso(searchText);
+    }
+    const int32_t mode = hasForm ? 3 : 2;
+    CStringUtils::CStringConverter toUtf8("ISO-8859-2", "UTF-8");
+    // Repeated "find next": each search starts at the end of the word found before; the walk
+    // ends where it would wrap to the first match again.
+    int32_t from = 0;
+    int32_t last = -1;
+    while (const CXmlTree::CNode* node = doc.tree->find(mode, from, searchText, caseSensitive)) {
+        if (node->position <= last) {
+            break;
+        }
+        std::printf("%d\t%s\n", node->position, IsoToUtf8(toUtf8, node->data->text).c_str());
+        last = node->position;
+        from = node->position + static_cast<int32_t>(node->data->text.size());
+    }
+    return 0;
+}
+
+int RunRtf(Args& args) {
+    const std::string lexicon = args.Value("--lexicon", defaultLexicon);
+    const std::string output = args.Value("-o");
+    const bool grey = args.Flag("--grey");
+    const bool lemmas = args.Flag("--lemmas");
+    const std::string form = args.Value("--form");
+    const std::string lemma = args.Value("--lemma");
+    if (int(grey) + int(lemmas) + int(!form.empty()) + int(!lemma.empty()) > 1) {
+        throw UsageError("rtf takes at most one of --grey, --lemmas, --form and --lemma");
+    }
+    const auto positionals = args.Positionals(1);
+    OpenDocument doc = Open(positionals[0], lexicon);
+
+    const std::filesystem::path target =
+        output.empty() ? TemporaryRtfPath() : std::filesystem::path(output);
+    CRtfTraversal writer(target.string(), *doc.commands, *doc.dict);
+    writer.clearModes();
+    if (grey) {
+        writer.greyStopWords = true;
+    } else if (lemmas) {
+        writer.markLemmas = true;
+    } else if (!form.empty()) {
+        writer.formToHighlight = CStringUtils::ToLowerIso(TypedToIso(form));
+        writer.highlightForm = true;
+    } else if (!lemma.empty()) {
+        writer.lemmaToHighlight = TypedToIso(lemma);
+        writer.highlightLemma = true;
+    }
+    try {
+        writer.run(*doc.tree, *doc.dict);
+    } catch (const CRtfTraversal::WriteException&) {
+        throw InputError(target.string() + ": cannot be written");
+    }
+    if (output.empty()) {
+        std::fwrite(writer.rtf().data(), 1, writer.rtf().size(), stdout);
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+    }
+    return 0;
+}
+
+} // namespace cli
