@@ -37,6 +37,6 @@ bash scripts/check-format.sh
 
 if [ -x fuzz/run ]; then
     echo "== fuzzing (short)"
-    fuzz/run "${LUMO_FUZZ_SECONDS:-8}"
+    fuzz/run "${LUMO_FUZZ_SECONDS:-10}"
 fi
 echo "All checks passed."

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the default lexicon from Debian's apertium-hbs-eng, or takes it from the cache.
+#   build-lexicon.sh BUILD_DIR OUTPUT.bin.gz
+# BUILD_DIR holds the built tools (tools/lexicon-extract/lexicon-extract and
+# tools/lexicon-build/lexicon-build). The cache, ${XDG_CACHE_HOME:-~/.cache}/lumo, keeps one
+# lexicon per package version and version of the two tools' sources, so a second run copies it.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "$1" && pwd)
+output=$2
+
+apertium=/usr/share/apertium/apertium-hbs-eng
+for f in eng-hbs_HR.autogen.bin eng-hbs_SR.autogen.bin hbs-eng.automorf.bin; do
+    if [ ! -f "$apertium/$f" ]; then
+        echo "build-lexicon: $apertium/$f is missing (apt-get install apertium-hbs-eng)" >&2
+        exit 1
+    fi
+done
+command -v lt-print > /dev/null || { echo "build-lexicon: lt-print is missing (apt-get install lttoolbox-dev)" >&2; exit 1; }
+
+versions=$(dpkg-query -W -f='${Package} ${Version}\n' apertium-hbs-eng lttoolbox-dev 2>/dev/null || true)
+sources=$(cd "$root" && find tools/lexicon-extract tools/lexicon-build morphology -type f \
+    \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name 'CMakeLists.txt' \) | LC_ALL=C sort |
+    xargs sha256sum)
+key=$(printf '%s\n%s\n' "$versions" "$sources" | sha256sum | cut -c1-16)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/lumo
+cached=$cache/lexicon-$key.bin.gz
+
+if [ -f "$cached" ]; then
+    echo "Lexicon: from the cache ($cached)"
+    cp "$cached" "$output"
+    exit 0
+fi
+
+echo "Lexicon: building it from apertium-hbs-eng (once; it is cached in $cache) ..."
+start=$(date +%s)
+mkdir -p "$cache"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+lt-print "$apertium/eng-hbs_HR.autogen.bin" > "$work/hr.att"
+lt-print "$apertium/eng-hbs_SR.autogen.bin" > "$work/sr.att"
+lt-print "$apertium/hbs-eng.automorf.bin" > "$work/an.att"
+"$build/tools/lexicon-extract/lexicon-extract" "$work/hr.att" --exclude "$work/sr.att" \
+    --analyser "$work/an.att" |
+    "$build/tools/lexicon-build/lexicon-build" --derive-patterns - "$work/lexicon.bin.gz"
+rm -f "$cache"/lexicon-*.bin.gz
+mv "$work/lexicon.bin.gz" "$cached"
+cp "$cached" "$output"
+echo "Lexicon: built in $(($(date +%s) - start)) s, $(du -h "$cached" | cut -f1)"
