@@ -109,6 +109,12 @@ int ParseFile(const std::string& fileName, xmlSAXHandler& handler, void* userDat
     context->validate = 0;
     xmlParseDocument(context);
     const int result = context->wellFormed ? 0 : (context->errNo != 0 ? context->errNo : 1);
+    // An entity declaration makes the parser keep a document of its own even in SAX mode;
+    // it frees that only when the parse gets to the end.
+    if (context->myDoc != nullptr) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(context);
     CloseSource(&source);
     if (source.failed && source.delivered == 0) {

@@ -139,7 +139,9 @@ TEST(XmlTree, Entities) {
     for (int level = 1; level <= 9; ++level) {
         laughs += "<!ENTITY " + std::string(1, static_cast<char>('a' + level)) + " \"";
         for (int i = 0; i < 10; ++i) {
-            laughs += "&" + std::string(1, static_cast<char>('a' + level - 1)) + ";";
+            laughs += '&';
+            laughs += static_cast<char>('a' + level - 1);
+            laughs += ';';
         }
         laughs += "\">";
     }
