@@ -74,7 +74,8 @@ void CRtfTraversal::begin() {
 void CRtfTraversal::enter(const CXmlTree::CData& data) {
     if (data.type == CXmlTree::element) {
         if (data.styleNum != -1) {
-            const StyleClass& style = commands->item(data.styleNum - 1);
+            // Style numbers count from 1; any other number names no style.
+            const StyleClass& style = commands->item(data.styleNum > 0 ? data.styleNum - 1 : -1);
             if (!style.htmlTag.equalsIgnoreCase(MyString("span"))) {
                 paragraph();
             }

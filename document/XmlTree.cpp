@@ -4,6 +4,7 @@
 #include <exception>
 #include <fstream>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include <libxml/parser.h>
@@ -29,6 +30,8 @@ struct CXmlTree::Reader {
     std::exception_ptr error;
     std::vector<CToken> tokens;
     CPodaci record;
+    // Word as written -> its dictionary entry (entries never move while the dictionary lives).
+    std::unordered_map<std::string, const CDict::FormEntry*> spellings;
 
     explicit Reader(CXmlTree& t) : tree(t) {}
 
@@ -64,10 +67,21 @@ struct CXmlTree::Reader {
             CData* data = tree.newData();
             data->type = t.kind;
             if (t.kind == CToken::word) {
-                record.word = CStringUtils::ToLowerIso(t.text);
                 // Every occurrence of a form has the same lookup result: count repeats
-                // without looking the form up again.
-                if (const CDict::FormEntry* seen = tree.dict->findForm(record.word)) {
+                // without looking the form up again. Most repeats are spelt the same way, so
+                // the spelling finds the entry without lower-casing or a search of the
+                // dictionary.
+                const CDict::FormEntry* seen = nullptr;
+                if (const auto hit = spellings.find(t.text); hit != spellings.end()) {
+                    seen = hit->second;
+                } else {
+                    record.word = CStringUtils::ToLowerIso(t.text);
+                    seen = tree.dict->findForm(record.word);
+                    if (seen) {
+                        spellings.emplace(t.text, seen);
+                    }
+                }
+                if (seen) {
                     if (seen->second.unknown) {
                         data->type = unknownWord;
                     }
@@ -82,6 +96,7 @@ struct CXmlTree::Reader {
                         data->type = unknownWord;
                     }
                     data->dictEntry = tree.dict->addWord(record, !found);
+                    spellings.emplace(t.text, data->dictEntry);
                 }
             }
             const std::size_t length = t.text.size();
@@ -165,7 +180,8 @@ struct ReaderCallbacks {
                     r->fail(std::make_exception_ptr(CXmlTree::xError()));
                     return;
                 }
-                const StyleClass& style = r->tree.commands->item(styleNum - 1);
+                // Style numbers count from 1; any other number names no style.
+                const StyleClass& style = r->tree.commands->item(styleNum > 0 ? styleNum - 1 : -1);
                 r->currentHtmlTag.assign(style.htmlTag.c_str(),
                                          static_cast<std::size_t>(style.htmlTag.length()));
             }

@@ -153,7 +153,7 @@ CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
             if (!nul) {
                 throw DamagedFileException();
             }
-            strings[i] = p;
+            strings[i] = static_cast<uint32_t>(p - pool.get());
             p = static_cast<const char*>(nul) + 1;
         }
     }
@@ -161,15 +161,42 @@ CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
 
     const uint32_t n3 = in.readU32();
     claim(uint64_t{n3} * 4);
-    std::unique_ptr<uint32_t[]> formStrings(new uint32_t[n3 == 0 ? 1 : n3]);
+    // The form list is held in blocks, each freed as soon as the walk over the records has
+    // passed it, so that it never sits in memory beside the whole record area. A block keeps
+    // the string number and the hash of each of its forms.
+    constexpr uint32_t blockBits = 16;
+    constexpr uint32_t blockSize = 1u << blockBits;
+    struct FormBlock {
+        std::unique_ptr<uint32_t[]> numbers;
+        std::unique_ptr<uint32_t[]> hashes;
+    };
+    std::vector<FormBlock> blocks((uint64_t{n3} + blockSize - 1) / blockSize);
     step();
-    in.read(formStrings.get(), uint64_t{n3} * 4);
-    for (uint32_t i = 0; i < n3; ++i) {
-        const uint32_t s = le32(reinterpret_cast<const unsigned char*>(&formStrings[i]));
-        if (s >= n1) {
-            throw DamagedFileException();
+    {
+        std::vector<uint32_t> perBucket(FormIndex::bucketCount, 0);
+        const CCalcHashDefault<const char*> hash;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            const uint32_t from = static_cast<uint32_t>(b) << blockBits;
+            const uint32_t count = std::min(blockSize, n3 - from);
+            blocks[b].numbers.reset(new uint32_t[count]);
+            blocks[b].hashes.reset(new uint32_t[count]);
+            uint32_t* numbers = blocks[b].numbers.get();
+            uint32_t* hashes = blocks[b].hashes.get();
+            in.read(numbers, uint64_t{count} * 4);
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t s = le32(reinterpret_cast<const unsigned char*>(&numbers[i]));
+                if (s >= n1) {
+                    throw DamagedFileException();
+                }
+                numbers[i] = s;
+                hashes[i] = hash(string(s));
+                ++perBucket[hashes[i] & FormIndex::mask];
+            }
         }
-        formStrings[i] = s;
+        // Each bucket sized exactly, so that none grows twice.
+        for (uint32_t b = 0; b < FormIndex::bucketCount; ++b) {
+            index.reserveBucket(b, perBucket[b]);
+        }
     }
     step();
 
@@ -181,39 +208,33 @@ CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
     claim(n4);
     records.reset(new char[n4 == 0 ? 1 : n4]);
     step();
-    in.read(records.get(), n4);
-    step();
 
-    // Hash every form once, and size each bucket exactly so that no bucket grows twice.
-    std::unique_ptr<uint32_t[]> hashes(new uint32_t[n3 == 0 ? 1 : n3]);
-    {
-        std::vector<uint32_t> perBucket(FormIndex::bucketCount, 0);
-        const CCalcHashDefault<const char*> hash;
-        for (uint32_t i = 0; i < n3; ++i) {
-            hashes[i] = hash(strings[formStrings[i]]);
-            ++perBucket[hashes[i] & FormIndex::mask];
-        }
-        for (uint32_t b = 0; b < FormIndex::bucketCount; ++b) {
-            index.reserveBucket(b, perBucket[b]);
-        }
-    }
-
+    // The record area is read in slices just ahead of the walk that checks it and enters
+    // every form.
     const auto* area = reinterpret_cast<const unsigned char*>(records.get());
+    uint64_t loaded = 0;
+    auto need = [&](uint64_t end) {
+        if (end > n4) {
+            throw DamagedFileException();
+        }
+        if (end <= loaded) {
+            return;
+        }
+        const uint64_t upTo = std::min<uint64_t>(n4, std::max<uint64_t>(end, loaded + (1u << 23)));
+        in.read(records.get() + loaded, upTo - loaded);
+        loaded = upTo;
+    };
     uint64_t r = 0;
     // Walks one list of a record: a count byte, then `width` string numbers per entry.
     auto walkList = [&](uint32_t width) {
-        if (r >= n4) {
-            throw DamagedFileException();
-        }
+        need(r + 1);
         const unsigned char count = area[r];
         if (count > 127) {
             throw DamagedFileException();
         }
         ++r;
         const uint64_t bytes = uint64_t{count} * width * 4;
-        if (bytes > n4 - r) {
-            throw DamagedFileException();
-        }
+        need(r + bytes);
         for (uint64_t q = r; q < r + bytes; q += 4) {
             if (le32(area + q) >= n1) {
                 throw DamagedFileException();
@@ -221,19 +242,28 @@ CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
         }
         r += bytes;
     };
+    uint32_t i = 0;
     for (uint32_t k = 0; k < 8; ++k) {
-        const uint32_t from = static_cast<uint32_t>((uint64_t{k} * n3) / 8);
         const uint32_t to = static_cast<uint32_t>((uint64_t{k + 1} * n3) / 8);
-        for (uint32_t i = from; i < to; ++i) {
+        for (; i < to; ++i) {
             char* rec = records.get() + r;
             walkList(2);
             walkList(1);
             walkList(1);
+            FormBlock& block = blocks[i >> blockBits];
+            const uint32_t slot = i & (blockSize - 1);
             // A later record of the same form replaces the earlier one.
-            index.append(hashes[i], strings[formStrings[i]]) = rec;
+            index.append(block.hashes[slot], string(block.numbers[slot])) = rec;
+            if (slot == blockSize - 1) {
+                block = FormBlock{};
+            }
         }
         step();
     }
+    blocks.clear();
+    // The stream must hold the whole record area.
+    need(n4);
+    step();
 }
 
 CPopuni::~CPopuni() = default;
@@ -260,10 +290,10 @@ void CPopuni::decode(const unsigned char* rec, CPodaci& record) const {
         const uint32_t lemma = le32(rec);
         const uint32_t tag = le32(rec + 4);
         if (!havePrevious || lemma != previous) {
-            record.lemmas.push_back(CLema{strings[lemma], {}});
+            record.lemmas.push_back(CLema{string(lemma), {}});
         }
         std::vector<std::string>& tags = record.lemmas.back().tags;
-        const char* tagText = strings[tag];
+        const char* tagText = string(tag);
         if (std::find(tags.begin(), tags.end(), tagText) == tags.end()) {
             tags.emplace_back(tagText);
         }
@@ -271,7 +301,7 @@ void CPopuni::decode(const unsigned char* rec, CPodaci& record) const {
         havePrevious = true;
     }
     auto addUnique = [this](std::vector<std::string>& list, uint32_t number) {
-        const char* text = strings[number];
+        const char* text = string(number);
         if (std::find(list.begin(), list.end(), text) == list.end()) {
             list.emplace_back(text);
         }

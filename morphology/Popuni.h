@@ -42,13 +42,11 @@ template <> struct CCalcHashDefault<const char*> {
 
 // Fixed-size hash table: 2^Bits buckets, never resized or rehashed. Each bucket keeps its
 // entries (hash, key, value) in insertion order. Keys are compared by hash, then by Hash::equal.
+// A bucket stores its keys, values and hash tags in separate arrays: a lookup scans only the
+// small tags, and an entry takes no padding. The bucket number already fixes the low bits of
+// the hash, so a tag keeps 16 of the others; a tag match is always confirmed by Hash::equal.
 template <class Key, class Value, int Bits, class Hash> class CHashMap {
 public:
-    struct Entry {
-        uint32_t hash;
-        Key key;
-        Value value;
-    };
     static constexpr uint32_t bucketCount = 1u << Bits;
     static constexpr uint32_t mask = bucketCount - 1u;
 
@@ -62,10 +60,12 @@ public:
     // The value of `key`, or null when the key is absent. The newest entry of a key counts.
     const Value* find(Key key) const { return find(key, Hash()(key)); }
     const Value* find(Key key, uint32_t hash) const {
-        const std::vector<Entry>& bucket = buckets[hash & mask];
-        for (auto e = bucket.rbegin(); e != bucket.rend(); ++e) {
-            if (e->hash == hash && Hash::equal(e->key, key)) {
-                return &e->value;
+        const Bucket& bucket = buckets[hash & mask];
+        const uint16_t t = tag(hash);
+        const uint16_t* tags = bucket.tags.data();
+        for (std::size_t i = bucket.tags.size(); i-- > 0;) {
+            if (tags[i] == t && Hash::equal(bucket.keys[i], key)) {
+                return &bucket.values[i];
             }
         }
         return nullptr;
@@ -83,26 +83,38 @@ public:
     // the earlier one, which is what a later duplicate form needs, without a bucket scan per
     // insert while a large lexicon loads.
     Value& append(uint32_t hash, Key key) {
-        std::vector<Entry>& bucket = buckets[hash & mask];
-        bucket.push_back(Entry{hash, key, Value()});
-        return bucket.back().value;
+        Bucket& bucket = buckets[hash & mask];
+        bucket.tags.push_back(tag(hash));
+        bucket.keys.push_back(key);
+        bucket.values.push_back(Value());
+        return bucket.values.back();
     }
 
     // Room for `count` entries in bucket number `bucket` (load-time sizing).
     void reserveBucket(uint32_t bucket, std::size_t count) {
-        buckets[bucket & mask].reserve(count);
+        Bucket& b = buckets[bucket & mask];
+        b.tags.reserve(count);
+        b.keys.reserve(count);
+        b.values.reserve(count);
     }
 
     std::size_t size() const {
         std::size_t n = 0;
         for (const auto& b : buckets) {
-            n += b.size();
+            n += b.tags.size();
         }
         return n;
     }
 
 private:
-    std::vector<std::vector<Entry>> buckets;
+    struct Bucket {
+        std::vector<uint16_t> tags;
+        std::vector<Key> keys;
+        std::vector<Value> values;
+    };
+    static uint16_t tag(uint32_t hash) { return static_cast<uint16_t>(hash >> 16); }
+
+    std::vector<Bucket> buckets;
 };
 
 // The morphological lexicon: a read-only table of word forms loaded once from a gzip file.
@@ -149,8 +161,10 @@ public:
 private:
     void decode(const unsigned char* rec, CPodaci& record) const;
 
+    const char* string(uint32_t number) const { return pool.get() + strings[number]; }
+
     std::unique_ptr<char[]> pool;
-    std::vector<const char*> strings; // string number -> first byte in the pool
+    std::vector<uint32_t> strings; // string number -> offset of its first byte in the pool
     std::unique_ptr<char[]> records;
     FormIndex index;
 };

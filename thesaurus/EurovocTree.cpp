@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -101,15 +102,39 @@ void CEurovocTree::BuildHierarchy() {
         nodes.emplace_back();
     }
 
+    // The index is built from a sorted list and inserted in order (constant time each); a
+    // later record with the same Id replaces an earlier one, and the root's -1 always wins.
+    std::vector<std::pair<int32_t, int32_t>> sorted;
+    sorted.reserve(nodes.size());
     for (std::size_t i = 1; i < nodes.size(); ++i) {
-        index[nodes[i].id] = static_cast<int32_t>(i);
+        sorted.emplace_back(nodes[i].id, static_cast<int32_t>(i));
     }
-    index[-1] = 0;
+    sorted.emplace_back(-1, 0);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        if (kept > 0 && sorted[kept - 1].first == sorted[k].first) {
+            sorted[kept - 1] = sorted[k];
+        } else {
+            sorted[kept++] = sorted[k];
+        }
+    }
+    sorted.resize(kept);
+    for (const auto& entry : sorted) {
+        index.emplace_hint(index.end(), entry);
+    }
+    const auto slotOf = [&sorted](int32_t id) -> int32_t {
+        const auto it = std::lower_bound(
+            sorted.begin(), sorted.end(), id,
+            [](const std::pair<int32_t, int32_t>& e, int32_t key) { return e.first < key; });
+        return it != sorted.end() && it->first == id ? it->second : -1;
+    };
 
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         CNode& node = nodes[i];
         auto check = [&](int32_t& ref, const char* field) {
-            if (ref != -1 && index.find(ref) == index.end()) {
+            if (ref != -1 && slotOf(ref) < 0) {
                 std::fprintf(stderr,
                              "U zapisu %06d polje %s je %06d, a zapis %06d nije definiran.\n",
                              node.id, field, ref, ref);
@@ -133,10 +158,19 @@ void CEurovocTree::BuildHierarchy() {
         checkLinks(node.rtBt, "RT-BT_1");
     }
 
+    // Each node's children in record order; every list sized once.
+    std::vector<std::size_t> parents(nodes.size(), 0);
+    std::vector<uint32_t> childCounts(nodes.size(), 0);
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         const int32_t bt = nodes[i].bt;
-        const std::size_t parent = bt < 0 ? 0 : static_cast<std::size_t>(index[bt]);
-        nodes[parent].children.push_back(nodes[i].id);
+        parents[i] = bt < 0 ? 0 : static_cast<std::size_t>(slotOf(bt));
+        ++childCounts[parents[i]];
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i].children.reserve(childCounts[i]);
+    }
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        nodes[parents[i]].children.push_back(nodes[i].id);
     }
 }
 
