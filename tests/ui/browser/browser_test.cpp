@@ -1,0 +1,775 @@
+// Drives the thesaurus browser window offscreen: opening, tree, search, hint, find by Id.
+#include "ui/browser/EurovocWin.h"
+#include "ui/browser/EurovocWinFind.h"
+#include "ui/browser/EurovocWinHint.h"
+#include "ui/browser/LinkLabel.h"
+#include "ui/platform/RecordImages.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+// Readable QStrings in failure messages.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString dataDir = QStringLiteral(LUMO_TEST_DATA_DIR "/ui/browser/data");
+const QString fixture = dataDir + QStringLiteral("/thesaurus.xml");
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Types `text` into `widget` key by key; QTest's own typing knows only ASCII.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Runs `trigger`, which opens a modal window, and hands that window to `onModal` once it
+// is on screen; `onModal` must close it.
+void WithModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& onModal) {
+    auto* poll = new QTimer;
+    bool handled = false;
+    int tries = 0;
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && !handled) {
+            handled = true;
+            poll->stop();
+            onModal(modal);
+        } else if (++tries > 500) {
+            poll->stop();
+        }
+    });
+    poll->start(10);
+    trigger();
+    delete poll;
+    ASSERT_TRUE(handled) << "no modal window appeared";
+}
+
+// Opens `file` through the menu and its file dialog; returns the text of a message box
+// that the opening showed, empty when none.
+QString OpenFromMenu(TEurovocWinForm& form, const QString& file) {
+    QString message;
+    // The widget dialog, which a test can fill in.
+    form.openDatabaseDialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The error report comes up from inside the dialog's accept.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+            message = box->windowTitle() + QStringLiteral("|") + box->text();
+            watch.stop();
+            box->accept();
+        }
+    });
+    WithModal([&] { form.otvoriBazu->trigger(); },
+              [&](QWidget* modal) {
+                  auto* dialog = qobject_cast<QFileDialog*>(modal);
+                  ASSERT_NE(dialog, nullptr);
+                  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                  ASSERT_NE(name, nullptr);
+                  name->setText(QFileInfo(file).absoluteFilePath());
+                  watch.start(10);
+                  static_cast<QDialog*>(dialog)->accept();
+                  QTest::qWait(50);
+                  if (dialog->isVisible()) {
+                      ADD_FAILURE()
+                          << "file dialog refused "
+                          << dialog->selectedFiles().join(QStringLiteral(",")).toStdString()
+                          << " msg " << message.toStdString();
+                      dialog->reject();
+                  }
+              });
+    for (int i = 0; i < 100 && QApplication::activeModalWidget(); ++i) {
+        QTest::qWait(10);
+    }
+    watch.stop();
+    // Back to the browser, as after any dialog.
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    return message;
+}
+
+// The text and caption of the message box that `trigger` shows.
+QString MessageOf(const std::function<void()>& trigger) {
+    QString text;
+    WithModal(trigger, [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->windowTitle() + QStringLiteral("|") + box->text();
+        box->accept();
+    });
+    return text;
+}
+
+QStringList TopLevelTexts(QTreeWidget* tree) {
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        texts << tree->topLevelItem(i)->text(0);
+    }
+    return texts;
+}
+
+QStringList ResultTexts(QListView* list) {
+    QStringList texts;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        texts << list->model()->index(i, 0).data().toString();
+    }
+    return texts;
+}
+
+bool SameImage(const QIcon& icon, int index) {
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32) ==
+           RecordImage(index).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+class Browser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The default database is looked up in the working directory: none there.
+        ASSERT_TRUE(work.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        form = std::make_unique<TEurovocWinForm>();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override {
+        form.reset();
+        QDir::setCurrent(previous);
+    }
+    void Open() { ASSERT_TRUE(OpenFromMenu(*form, fixture).isEmpty()); }
+    void Type(const QString& text) {
+        form->searchBox->setFocus();
+        form->searchBox->lineEdit()->selectAll();
+        QTest::keyClick(form->searchBox, Qt::Key_Backspace);
+        TypeText(form->searchBox, text);
+    }
+    // Moves the pointer onto the text of a tree item.
+    void HoverItem(QTreeWidgetItem* item, int dx = 8) {
+        const QRect r = form->treeView->visualItemRect(item);
+        const QPoint p(r.left() + 16 + 6 + dx, r.center().y());
+        QTest::mouseMove(form->treeView->viewport(), p);
+        QTest::qWait(20);
+    }
+
+    QTemporaryDir work;
+    QString previous;
+    std::unique_ptr<TEurovocWinForm> form;
+};
+
+TEST_F(Browser, StartsEmptyWithoutDefaultDatabase) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Preglednik EUROVOC pojmovnika"));
+    EXPECT_EQ(form->model(), nullptr);
+    EXPECT_EQ(form->treeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
+    EXPECT_FALSE(form->progressBar->isVisible());
+    EXPECT_FALSE(form->hintFrame->isVisible());
+    // Its own task-bar entry: a window of its own, owned by nobody.
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_EQ(form->parentWidget(), nullptr);
+}
+
+TEST_F(Browser, MenuCaptionsShortcutsAndRadioItems) {
+    struct Row {
+        QAction* action;
+        const char* caption;
+        const char* shortcut;
+        bool checkable;
+        bool checked;
+    };
+    const Row rows[] = {
+        {form->otvoriBazu, "Otvori bazu", "Ctrl+O", false, false},
+        {form->izaberiHrvatski, "Hrvatski", "Ctrl+1", true, true},
+        {form->izaberiEngleski, "Engleski", "Ctrl+2", true, false},
+        {form->PronadjiId, "Pronadji Id", "Ctrl+F", false, false},
+        {form->showUF, "Prikaži asocijate u stablu", "", true, false},
+        {form->showID, "Prikaži Id u rezultatima pretrage", "", true, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.action->text(), U(row.caption));
+        EXPECT_EQ(row.action->shortcut().toString(), QString::fromLatin1(row.shortcut));
+        EXPECT_EQ(row.action->isCheckable(), row.checkable) << row.caption;
+        EXPECT_EQ(row.action->isChecked(), row.checked) << row.caption;
+    }
+    EXPECT_TRUE(form->N1->isSeparator());
+    QStringList menus;
+    for (QAction* a : form->izbornik->actions()) {
+        menus << a->text();
+    }
+    EXPECT_EQ(menus, (QStringList{U("Baza"), U("Jezik"), U("Ostalo")}));
+    EXPECT_EQ(form->openDatabaseDialog->windowTitle(), U("Izaberi EUROVOC bazu"));
+    EXPECT_EQ(form->openDatabaseDialog->nameFilters(),
+              (QStringList{U("ISIS baza (*.xrf)"), U("XML baza (*.xml)"),
+                           U("Kompresirana XML baza (*.xml.gz)")}));
+}
+
+TEST_F(Browser, OpeningFillsTwoLevelsWithCaptionsAndImages) {
+    Open();
+    EXPECT_FALSE(form->progressBar->isVisible());
+    EXPECT_EQ(form->progressBar->value(), 95); // 20 steps, the last one sets 19*100/20
+    EXPECT_EQ(TopLevelTexts(form->treeView),
+              (QStringList{U("04 : POLITIKA : Id. 100"), U("52 : OKOLIŠ : Id. 300"),
+                           U("drvna građa : Id. 350")}));
+    QTreeWidgetItem* politics = form->treeView->topLevelItem(0);
+    ASSERT_EQ(politics->childCount(), 1);           // the microthesaurus, created ahead
+    EXPECT_EQ(politics->child(0)->childCount(), 0); // three levels down: not yet
+    EXPECT_EQ(form->treeView->topLevelItem(2)->childCount(), 0);
+    // Field: framed yellow with digit 1; microthesaurus: yellow 2; "see" record: black 3.
+    EXPECT_TRUE(SameImage(politics->icon(0), 163));
+    EXPECT_TRUE(SameImage(politics->child(0)->icon(0), 68));
+    EXPECT_TRUE(SameImage(form->treeView->topLevelItem(2)->icon(0), 101));
+    // The whole thesaurus is listed alphabetically by the empty search.
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 14 + 4);
+}
+
+TEST_F(Browser, ExpandingCreatesTwoLevelsAheadWithoutDuplicates) {
+    Open();
+    QTreeWidgetItem* politics = form->treeView->topLevelItem(0);
+    QTreeWidgetItem* framework = politics->child(0);
+    framework->setExpanded(true); // politics is not open yet; the item still fills
+    ASSERT_EQ(framework->childCount(), 1);
+    QTreeWidgetItem* state = framework->child(0);
+    EXPECT_EQ(state->text(0), U("država : Id. 200"));
+    EXPECT_TRUE(SameImage(state->icon(0), 21)); // descriptor, red, digit 3
+    ASSERT_EQ(state->childCount(), 2);
+    EXPECT_EQ(state->child(0)->childCount(), 1); // so it shows an expand button
+    const std::size_t created = form->createdItemCount();
+    politics->setExpanded(true);
+    framework->setExpanded(false);
+    framework->setExpanded(true);
+    EXPECT_EQ(framework->childCount(), 1);
+    EXPECT_EQ(state->childCount(), 2);
+    EXPECT_EQ(form->createdItemCount(), created);
+}
+
+TEST_F(Browser, ItemWithUnknownKindHasNoImage) {
+    Open();
+    form->locateRecord(360);
+    QTreeWidgetItem* item = form->treeView->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(item), 360);
+    EXPECT_TRUE(item->icon(0).isNull());
+}
+
+TEST_F(Browser, ImageIndexTable) {
+    struct Row {
+        char kind;
+        int32_t level;
+        int32_t index;
+    };
+    for (const Row& r : {Row{'B', 0, 2}, Row{'D', 3, 21}, Row{'N', 4, 38}, Row{'M', 2, 68},
+                         Row{'V', 3, 101}, Row{'P', 1, 163}, Row{'D', -1, 17}, Row{'P', -1, 161},
+                         Row{'x', 3, -1}, Row{'a', 3, -1}}) {
+        EXPECT_EQ(TEurovocWinForm::imageIndexFor(r.kind, r.level), r.index) << r.kind << r.level;
+    }
+}
+
+TEST_F(Browser, LocateRecordOpensThePathAndSelects) {
+    Open();
+    form->locateRecord(240);
+    QTreeWidgetItem* item = form->treeView->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), U("predsjednički izbori : Id. 240"));
+    EXPECT_TRUE(item->isSelected());
+    int depth = 0;
+    for (QTreeWidgetItem* a = item->parent(); a; a = a->parent(), ++depth) {
+        EXPECT_TRUE(a->isExpanded()) << a->text(0).toStdString();
+    }
+    EXPECT_EQ(depth, 5);
+    EXPECT_TRUE(
+        form->treeView->viewport()->rect().intersects(form->treeView->visualItemRect(item)));
+}
+
+TEST_F(Browser, LocateMissingRecordReportsIt) {
+    Open();
+    form->locateRecord(220);
+    QTreeWidgetItem* before = form->treeView->currentItem();
+    for (int32_t id : {0, 999, 123456}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(MessageOf([&] { form->locateRecord(id); }),
+                  U("Greška|Zapis sa Id=") + QString::number(id) + U(" ne postoji."));
+    }
+    EXPECT_EQ(form->treeView->currentItem(), before); // nothing else changes
+}
+
+TEST_F(Browser, ShowUFPutsEntriesFirstAndTakesThemAway) {
+    Open();
+    form->locateRecord(200);
+    form->showUF->trigger();
+    EXPECT_TRUE(form->showUF->isChecked());
+    EXPECT_EQ(form->treeView->topLevelItem(0)->isExpanded(), false); // refilled
+    form->locateRecord(200);
+    QTreeWidgetItem* state = form->treeView->currentItem();
+    ASSERT_NE(state, nullptr);
+    state->setExpanded(true);
+    ASSERT_EQ(state->childCount(), 4);
+    EXPECT_EQ(state->child(0)->text(0), U("zemlja : Id. 200"));
+    EXPECT_EQ(state->child(1)->text(0), U("nacija : Id. 200"));
+    EXPECT_EQ(TEurovocWinForm::referenceOf(state->child(1)), 2000200);
+    EXPECT_TRUE(SameImage(state->child(0)->icon(0), 38)); // green, level 3 + 1
+    form->showUF->trigger();
+    form->locateRecord(200);
+    state = form->treeView->currentItem();
+    state->setExpanded(true);
+    EXPECT_EQ(state->childCount(), 2);
+}
+
+TEST_F(Browser, LanguageSwitchRelabelsTreeAndResults) {
+    Open();
+    form->izaberiEngleski->trigger();
+    EXPECT_TRUE(form->izaberiEngleski->isChecked());
+    EXPECT_FALSE(form->izaberiHrvatski->isChecked());
+    EXPECT_EQ(TopLevelTexts(form->treeView),
+              (QStringList{U("04 : POLITICS : Id. 100"), U("52 : ENVIRONMENT : Id. 300"),
+                           U("timber : Id. 350")}));
+    EXPECT_TRUE(ResultTexts(form->resultsView).contains(U("State")));
+    // Choosing the checked language again does nothing: the open branch stays open.
+    form->treeView->topLevelItem(0)->setExpanded(true);
+    form->izaberiEngleski->trigger();
+    EXPECT_TRUE(form->izaberiEngleski->isChecked());
+    EXPECT_TRUE(form->treeView->topLevelItem(0)->isExpanded());
+    form->izaberiHrvatski->trigger();
+    EXPECT_EQ(form->treeView->topLevelItem(1)->text(0), U("52 : OKOLIŠ : Id. 300"));
+    EXPECT_TRUE(ResultTexts(form->resultsView).contains(U("država")));
+}
+
+TEST_F(Browser, LeftPanelFollowsWindowWidth) {
+    // The share is of the outer width, frame included.
+    const int frame = form->frameGeometry().width() - form->width();
+    for (auto [width, left] : {std::pair{1000, 600}, std::pair{913, 547}, std::pair{700, 420}}) {
+        form->resize(width - frame, 630);
+        QTest::qWait(20);
+        EXPECT_EQ(form->leftPanel->width(), left) << width;
+        EXPECT_EQ(form->rightPanel->x(), left + 3);
+    }
+}
+
+TEST_F(Browser, SelectedItemKeepsAnotherColourWithoutFocus) {
+    Open();
+    form->treeView->setCurrentItem(form->treeView->topLevelItem(0));
+    form->searchBox->setFocus();
+    QTest::qWait(20);
+    ASSERT_FALSE(form->treeView->hasFocus());
+    const QRect r = form->treeView->visualItemRect(form->treeView->topLevelItem(0));
+    const QImage shot = form->treeView->viewport()->grab().toImage();
+    // A pixel of the selected text's background, right of the image.
+    int inactive = 0;
+    for (int x = r.left() + 20; x < r.left() + 60; ++x) {
+        if (shot.pixelColor(x, r.top() + 1) == QColor(191, 205, 219)) {
+            ++inactive;
+        }
+    }
+    EXPECT_GT(inactive, 10);
+}
+
+TEST_F(Browser, SearchOrdersHitsAndConvertsTypedText) {
+    Open();
+    Type(U("ka"));
+    const QStringList hits = ResultTexts(form->resultsView);
+    ASSERT_GE(hits.size(), 2);
+    EXPECT_EQ(hits.front(), U("kamen")); // starts with the text: first
+    EXPECT_TRUE(hits.contains(U("zaštita krajolika")));
+    Type(U("ŠUM"));
+    EXPECT_EQ(ResultTexts(form->resultsView), (QStringList{U("šuma"), U("šumsko područje")}));
+    Type(U("šumq"));
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
+    QTest::keyClick(form->searchBox, Qt::Key_Backspace);
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 2);
+    form->showID->trigger();
+    EXPECT_EQ(ResultTexts(form->resultsView).front(), U("šuma : Id. 320"));
+}
+
+// Pure red pixels of row `row` of the result list: their leftmost and rightmost x.
+std::pair<int, int> RedSpan(QListView* list, int row) {
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    const QImage shot = list->viewport()->grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = r.left(); x < std::min(r.right(), shot.width()); ++x) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            if (shot.pixelColor(x, y) == QColor(255, 0, 0)) {
+                if (first < 0) {
+                    first = x;
+                }
+                last = x;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(Browser, MatchedPartIsDrawnInPureRed) {
+    Open();
+    Type(U("ka"));
+    const auto [startFirst, startLast] = RedSpan(form->resultsView, 0); // "kamen"
+    ASSERT_GE(startFirst, 0);
+    EXPECT_LT(startFirst, 45); // right after the image
+    const int row =
+        static_cast<int>(ResultTexts(form->resultsView).indexOf(U("zaštita krajolika")));
+    const auto [laterFirst, laterLast] = RedSpan(form->resultsView, row);
+    ASSERT_GE(laterFirst, 0);
+    EXPECT_GT(laterFirst, startFirst + 60); // "ka" at the end of the caption
+    EXPECT_LT(laterLast - laterFirst, 30);
+    // The red run stays red on a selected row.
+    form->resultsView->setCurrentIndex(form->resultsView->model()->index(0, 0));
+    EXPECT_GE(RedSpan(form->resultsView, 0).first, 0);
+    Type(QString());
+    EXPECT_EQ(RedSpan(form->resultsView, 0).first, -1); // empty search: no red run
+}
+
+TEST_F(Browser, SearchHistoryRules) {
+    Open();
+    Type(U("šuma"));
+    QTest::keyClick(form->searchBox, Qt::Key_Return);
+    QTest::keyClick(form->searchBox, Qt::Key_Return);
+    EXPECT_EQ(form->searchBox->count(), 2);
+    EXPECT_EQ(form->searchBox->itemText(1), U("šuma"));
+    Type(U("ŠUMA"));
+    form->treeView->setFocus(); // leaving the box: equal but for case, nothing added
+    QTest::qWait(10);
+    EXPECT_EQ(form->searchBox->count(), 2);
+    Type(U("kamen"));
+    form->treeView->setFocus();
+    QTest::qWait(10);
+    EXPECT_EQ(form->searchBox->count(), 3);
+    EXPECT_EQ(form->searchBox->currentText(), U("kamen"));
+    // Choosing an entry runs the search again.
+    form->searchBox->setCurrentIndex(0);
+    EXPECT_EQ(ResultTexts(form->resultsView), (QStringList{U("šuma")}));
+}
+
+TEST_F(Browser, ClickOrEnterOnHitSelectsItsRecord) {
+    Open();
+    form->locateRecord(320); // another branch is open
+    Type(U("predsjedni"));
+    ASSERT_EQ(ResultTexts(form->resultsView),
+              (QStringList{U("predsjednički izbori"), U("predsjednik")})); // č before k
+    const QRect r = form->resultsView->visualRect(form->resultsView->model()->index(0, 0));
+    QTest::mouseClick(form->resultsView->viewport(), Qt::LeftButton, {}, r.center());
+    QTreeWidgetItem* item = form->treeView->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(item), 240);
+    EXPECT_FALSE(form->treeView->topLevelItem(1)->isExpanded()); // collapsed
+    form->resultsView->setFocus();
+    form->resultsView->setCurrentIndex(form->resultsView->model()->index(1, 0));
+    QTest::keyClick(form->resultsView, Qt::Key_Return);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 230);
+}
+
+TEST_F(Browser, UFHitSelectsItsRecordOrItsEntry) {
+    Open();
+    Type(U("zemlja"));
+    ASSERT_EQ(form->resultsView->model()->rowCount(), 1);
+    form->resultsView->setCurrentIndex(form->resultsView->model()->index(0, 0));
+    form->goToSelectedResult();
+    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 200);
+    form->showUF->trigger();
+    form->goToSelectedResult();
+    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 1000200);
+}
+
+TEST_F(Browser, OnlyVisibleHitsAreConverted) {
+    // A thesaurus of 5000 descriptors under one field.
+    const std::string file =
+        (std::filesystem::path(work.path().toStdString()) / "big.xml").string();
+    {
+        std::ofstream out(file);
+        out << "<T><RECORD><Tag_900>1</Tag_900><Tag_909>1</Tag_909>"
+               "<Tag_250><Tag_250_a>polje</Tag_250_a></Tag_250></RECORD>\n";
+        for (int i = 2; i <= 5001; ++i) {
+            out << "<RECORD><Tag_900>" << i << "</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6>"
+                << "</Tag_901><Tag_909>3</Tag_909><Tag_250><Tag_250_a>pojam " << i
+                << "</Tag_250_a></Tag_250><Tag_461><Tag_461_1>1</Tag_461_1></Tag_461></RECORD>\n";
+        }
+        out << "</T>\n";
+    }
+    ASSERT_TRUE(OpenFromMenu(*form, QString::fromStdString(file)).isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 5001);
+    const int rowHeight = form->resultsView->sizeHintForRow(0);
+    const int visible = form->resultsView->viewport()->height() / std::max(1, rowHeight) + 2;
+    EXPECT_LE(form->convertedResultRows(), 3 * visible);
+    EXPECT_GT(form->convertedResultRows(), 0);
+}
+
+TEST_F(Browser, HoverShowsEntryAndHidesLater) {
+    Open();
+    form->locateRecord(200);
+    QTreeWidgetItem* state = form->treeView->currentItem();
+    form->treeView->setCurrentItem(nullptr);
+    HoverItem(state);
+    ASSERT_TRUE(form->hintFrame->isVisible());
+    EXPECT_EQ(form->shownHintId(), 200);
+    EXPECT_EQ(form->treeView->currentItem(), state); // hovering selects
+    QStringList lines;
+    for (TLinkLabel* l : form->hintLineLabels()) {
+        lines << l->text();
+    }
+    EXPECT_EQ(lines,
+              (QStringList{U("država"), U("State"), QString(),
+                           U("SN: Politička zajednica na određenom području."), U("UF: zemlja"),
+                           U("UF: nacija"), U("UF: country"), U("TT: 04 : POLITIKA : Id. 100"),
+                           U("MT: 0406 : politički okvir : Id. 110"),
+                           U("BT: 0406 : politički okvir : Id. 110"), U("RT: ustav : Id. 220")}));
+    const auto& labels = form->hintLineLabels();
+    EXPECT_FALSE(labels[0]->isLink());
+    EXPECT_TRUE(labels.back()->isLink());
+    EXPECT_EQ(labels.back()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(labels.back()->cursor().shape(), Qt::PointingHandCursor);
+    // Placed below the item in the upper half, as wide as the rest of the tree.
+    const QRect item = form->treeView->visualItemRect(state);
+    const QPoint below =
+        form->treeView->viewport()->mapTo(form->centralWidget(), item.bottomLeft());
+    EXPECT_GE(form->hintFrame->y(), below.y() - 3);
+    EXPECT_LE(form->hintFrame->y(), below.y() + 3);
+    EXPECT_GE(form->hintFrame->height(), 50);
+    EXPECT_LE(form->hintFrame->height(), 300);
+
+    // Onto the white space right of the text: hidden 1500 ms later, not at once.
+    QTest::mouseMove(form->treeView->viewport(),
+                     QPoint(form->treeView->viewport()->width() - 2, item.center().y()));
+    QTest::qWait(20);
+    EXPECT_TRUE(form->hintFrame->isVisible());
+    EXPECT_TRUE(form->Timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form->hintFrame->isVisible(), 3000);
+    EXPECT_EQ(form->shownHintId(), -1);
+}
+
+TEST_F(Browser, PointerInHintKeepsItAndLinkClickSelects) {
+    Open();
+    form->locateRecord(200);
+    QTreeWidgetItem* state = form->treeView->currentItem();
+    HoverItem(state);
+    ASSERT_TRUE(form->hintFrame->isVisible());
+    TLinkLabel* link = form->hintLineLabels().back();
+    // Into the hint: the pointer enters it, no hide is scheduled.
+    QTest::mouseMove(link, QPoint(5, link->height() / 2));
+    QTest::qWait(20);
+    EXPECT_FALSE(form->Timer->isActive());
+    QTest::qWait(1700);
+    EXPECT_TRUE(form->hintFrame->isVisible());
+    EXPECT_TRUE(link->font().underline());
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
+    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 220);
+    // A plain line does nothing.
+    TLinkLabel* plain = form->hintLineLabels().front();
+    QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 220);
+}
+
+TEST_F(Browser, HintHeightWidthAndPlacement) {
+    Open();
+    form->locateRecord(330); // fifteen scope notes: more than the hint may take
+    HoverItem(form->treeView->currentItem());
+    ASSERT_TRUE(form->hintFrame->isVisible());
+    EXPECT_EQ(form->hintFrame->height(), 300);
+
+    // Narrow tree: the hint starts further left to stay 150 wide.
+    form->resize(300, 630);
+    QTest::qWait(20);
+    QTreeWidgetItem* top = form->treeView->topLevelItem(0);
+    const QRect r = form->treeView->visualItemRect(top);
+    QTest::mouseMove(form->treeView->viewport(), QPoint(r.left() + 120, r.center().y()));
+    QTest::qWait(20);
+    ASSERT_TRUE(form->hintFrame->isVisible());
+    EXPECT_EQ(form->shownHintId(), 100);
+    EXPECT_EQ(form->hintFrame->width(), 150);
+
+    // Low window: an item in the lower half gets its hint above it.
+    form->resize(913, 300);
+    QTest::qWait(20);
+    form->locateRecord(240);
+    form->locateRecord(360);
+    QTreeWidgetItem* low = form->treeView->currentItem();
+    const QRect lr = form->treeView->visualItemRect(low);
+    ASSERT_GT(lr.center().y(), form->frameGeometry().height() / 2);
+    HoverItem(low);
+    ASSERT_TRUE(form->hintFrame->isVisible());
+    const QPoint itemTop = form->treeView->viewport()->mapTo(form->centralWidget(), lr.topLeft());
+    EXPECT_LE(form->hintFrame->geometry().bottom(), itemTop.y() + 2);
+}
+
+TEST_F(Browser, UFEntriesGetNoHintInTreeButTheirHitDoes) {
+    Open();
+    form->showUF->trigger();
+    form->locateRecord(2000200);
+    QTreeWidgetItem* entry = form->treeView->currentItem();
+    ASSERT_NE(entry, nullptr);
+    HoverItem(entry);
+    EXPECT_FALSE(form->hintFrame->isVisible());
+    EXPECT_EQ(form->shownHintId(), 2000200);
+
+    Type(U("nacija"));
+    ASSERT_EQ(form->resultsView->model()->rowCount(), 1);
+    const QRect row = form->resultsView->visualRect(form->resultsView->model()->index(0, 0));
+    // Below the only hit: no record under the pointer, which forgets the last one.
+    QTest::mouseMove(form->resultsView->viewport(), QPoint(row.left() + 8, row.bottom() + 40));
+    QTest::qWait(20);
+    EXPECT_EQ(form->shownHintId(), -1);
+    QTest::mouseMove(form->resultsView->viewport(), QPoint(row.left() + 60, row.center().y()));
+    QTest::qWait(20);
+    EXPECT_FALSE(form->hintFrame->isVisible()); // on the text, not the image
+    QTest::mouseMove(form->resultsView->viewport(), QPoint(row.left() + 8, row.center().y()));
+    QTest::qWait(20);
+    ASSERT_TRUE(form->hintFrame->isVisible());
+    EXPECT_EQ(form->shownHintId(), 2000200);
+    EXPECT_EQ(form->hintLineLabels().front()->text(), U("država"));
+    // It covers the tree from 40 pixels right of its left edge.
+    const QPoint treeLeft = form->treeView->viewport()->mapTo(form->centralWidget(), QPoint(0, 0));
+    EXPECT_EQ(form->hintFrame->x(), treeLeft.x() + 40);
+}
+
+// Opens the find dialog, types `keys` into a cleared Id field and confirms with Enter.
+// Returns what the field showed and the message box text, if one came up.
+std::pair<QString, QString> FindById(TEurovocWinForm& form, const QString& keys,
+                                     QString* shownAtStart = nullptr) {
+    QString field;
+    QString message;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+            message = box->windowTitle() + QStringLiteral("|") + box->text();
+            watch.stop();
+            box->accept();
+        }
+    });
+    WithModal([&] { form.PronadjiId->trigger(); },
+              [&](QWidget* modal) {
+                  auto* dialog = qobject_cast<TEurovocWinFindForm*>(modal);
+                  ASSERT_NE(dialog, nullptr);
+                  EXPECT_EQ(dialog->windowTitle(), U("Pronadji Id"));
+                  if (shownAtStart) {
+                      *shownAtStart = dialog->IdEdit->text();
+                  }
+                  dialog->IdEdit->selectAll();
+                  QTest::keyClick(dialog->IdEdit, Qt::Key_Backspace);
+                  TypeText(dialog->IdEdit, keys);
+                  field = dialog->IdEdit->text();
+                  watch.start(10);
+                  QTest::keyClick(dialog->IdEdit, Qt::Key_Return);
+              });
+    for (int i = 0; i < 30 && message.isEmpty(); ++i) {
+        QTest::qWait(10);
+    }
+    watch.stop();
+    return {field, message};
+}
+
+TEST_F(Browser, FindByIdFiltersInputAndLocates) {
+    Open();
+    const auto [field, message] = FindById(*form, U("2a4-x0"));
+    EXPECT_EQ(field, U("240"));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 240);
+    EXPECT_EQ(form->lastConfirmedId(), 240);
+    QString shown;
+    const auto missing = FindById(*form, U("999"), &shown);
+    EXPECT_EQ(shown, U("240")); // the Id confirmed last
+    EXPECT_EQ(missing.second, U("Greška|Zapis sa Id=999 ne postoji."));
+    EXPECT_EQ(FindById(*form, U("0")).second, U("Greška|Zapis sa Id=0 ne postoji."));
+    EXPECT_EQ(FindById(*form, QString()).second, U("Greška|Zapis sa Id=0 ne postoji."));
+    // A UF reference beyond the record's entries names nothing.
+    form->showUF->trigger();
+    EXPECT_EQ(FindById(*form, U("9000200")).second, U("Greška|Zapis sa Id=9000200 ne postoji."));
+}
+
+TEST_F(Browser, FindByIdSuppressesTheHintUnderThePointer) {
+    Open();
+    QTreeWidgetItem* top = form->treeView->topLevelItem(0);
+    HoverItem(top);
+    ASSERT_EQ(form->shownHintId(), 100);
+    const auto result = FindById(*form, U("320"));
+    EXPECT_TRUE(result.second.isEmpty());
+    EXPECT_EQ(form->suppressedHintId(), 100);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 320);
+}
+
+TEST(FindForm, ReadsIdsLikeTheDialog) {
+    struct Row {
+        const char* text;
+        int32_t id;
+    };
+    for (const Row& r : {Row{"123", 123}, Row{"", 0}, Row{"12x3", 12}, Row{"-7", -7}, Row{"+8", 8},
+                         Row{"99999999999", 2147483647}}) {
+        EXPECT_EQ(TEurovocWinFindForm::ReadId(QString::fromLatin1(r.text)), r.id) << r.text;
+    }
+}
+
+TEST_F(Browser, FailedOpeningKeepsTheOpenThesaurus) {
+    Open();
+    form->locateRecord(200);
+    HoverItem(form->treeView->currentItem());
+    const QString message = OpenFromMenu(*form, dataDir + QStringLiteral("/broken.xrf"));
+    EXPECT_TRUE(message.startsWith(U("Greška|Baza \""))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(U("broken.xrf\" se ne može otvoriti."))) << message.toStdString();
+    EXPECT_FALSE(form->progressBar->isVisible());
+    // Tree, hits and hint still belong to the open thesaurus and still work.
+    EXPECT_EQ(form->treeView->topLevelItemCount(), 3);
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 18);
+    Type(U("kamen"));
+    EXPECT_EQ(ResultTexts(form->resultsView), (QStringList{U("kamen")}));
+    HoverItem(form->treeView->topLevelItem(1));
+    EXPECT_EQ(form->shownHintId(), 300);
+}
+
+TEST_F(Browser, FailedOpeningOfTheFirstDatabaseLeavesItEmpty) {
+    const QString message = OpenFromMenu(*form, dataDir + QStringLiteral("/broken.xrf"));
+    EXPECT_TRUE(message.startsWith(U("Greška|Baza \"")));
+    EXPECT_EQ(form->treeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
+    Type(U("a"));
+    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
+}
+
+// Not a check: a picture of the browser for a person to look at.
+TEST_F(Browser, Screenshot) {
+    const QString real = QStringLiteral(LUMO_SHARED_DATA_DIR "/eurovoc/eurovoc.xml.gz");
+    const bool haveReal = QFileInfo::exists(real);
+    ASSERT_TRUE(OpenFromMenu(*form, haveReal ? real : fixture).isEmpty());
+    form->resize(913, 630);
+    QTest::qWait(50);
+    Type(haveReal ? U("okoliš") : U("ka"));
+    form->locateRecord(haveReal ? 5211 : 240);
+    if (QTreeWidgetItem* item = form->treeView->currentItem()) {
+        HoverItem(item);
+    }
+    QTest::qWait(50);
+    form->grab().save(QStringLiteral(LUMO_BINARY_DIR "/browser.png"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

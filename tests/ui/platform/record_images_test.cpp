@@ -1,0 +1,61 @@
+// The record images the browser draws its items with.
+#include "ui/platform/RecordImages.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+QColor Pixel(int index, int x, int y) {
+    return RecordImage(index).toImage().pixelColor(x, y);
+}
+} // namespace
+
+TEST(RecordImages, TwoHundredTenSquaresOfSixteenPixels) {
+    ASSERT_EQ(RecordImages().size(), 210u);
+    for (const QPixmap& p : RecordImages()) {
+        EXPECT_EQ(p.size(), QSize(16, 16));
+    }
+    EXPECT_TRUE(RecordImage(-1).isNull());
+    EXPECT_TRUE(RecordImage(210).isNull());
+}
+
+TEST(RecordImages, GroupsHaveTheirColoursDigitsAndFrames) {
+    EXPECT_EQ(Pixel(0, 8, 8), QColor(255, 255, 255));
+    EXPECT_EQ(Pixel(209, 8, 8), QColor(0, 0, 255));
+    // The blank square of each group is its colour inside; groups 7..12 repeat 1..6.
+    for (int g = 1; g <= 6; ++g) {
+        EXPECT_EQ(Pixel(16 * g + 1, 8, 8), Pixel(16 * (g + 6) + 1, 8, 8)) << g;
+    }
+    EXPECT_EQ(Pixel(16 * 6 + 1, 8, 8), QColor(0, 0, 0));
+    // A framed group has a second frame inside, a plain one has colour there.
+    EXPECT_NE(Pixel(16 * 10 + 1, 2, 8), Pixel(16 * 10 + 1, 5, 8));
+    EXPECT_EQ(Pixel(16 * 4 + 1, 2, 8), Pixel(16 * 4 + 1, 5, 8));
+    // Digits: each differs from the blank square and from the others of its group.
+    for (int g : {1, 6, 10}) {
+        const QImage blank = RecordImage(16 * g + 1).toImage();
+        for (int d = 0; d <= 14; ++d) {
+            EXPECT_NE(RecordImage(16 * g + 2 + d).toImage(), blank) << g << " " << d;
+            if (d > 0) {
+                EXPECT_NE(RecordImage(16 * g + 2 + d).toImage(),
+                          RecordImage(16 * g + 1 + d).toImage());
+            }
+        }
+    }
+    // The black group writes its digits in white.
+    const QImage one = RecordImage(16 * 6 + 3).toImage();
+    bool white = false;
+    for (int y = 3; y < 13; ++y) {
+        for (int x = 3; x < 13; ++x) {
+            white = white || one.pixelColor(x, y).lightness() > 200;
+        }
+    }
+    EXPECT_TRUE(white);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

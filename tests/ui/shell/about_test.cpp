@@ -1,0 +1,82 @@
+// The about box: its texts and the web addresses it opens.
+#include "ui/browser/LinkLabel.h"
+#include "ui/shell/AboutLumo.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Catches what the desktop is asked to open: a text browser's setSource slot records the
+// address (it cannot load it, which does not matter here).
+struct UrlCatcher {
+    QTextBrowser browser;
+    QUrl last() const { return browser.source(); }
+};
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+TEST(About, CaptionTitleAndCredits) {
+    TAboutBox box;
+    EXPECT_EQ(box.windowTitle(), U("O programu"));
+    EXPECT_EQ(box.size(), QSize(429, 474));
+    EXPECT_EQ(box.Label21->text(), U("Telar - Lumo 0.1"));
+    EXPECT_TRUE(box.Label21->font().bold());
+    EXPECT_EQ(box.Label6->text(), U("Prosinac 2004."));
+    EXPECT_EQ(box.Button1->text(), U("OK"));
+    EXPECT_EQ(box.link1->text(), U("https://op.europa.eu/en/web/eu-vocabularies"));
+    EXPECT_EQ(box.Label1->text(), U("https://github.com/apertium/apertium-hbs"));
+    EXPECT_EQ(box.Label2->text(), U("https://www.apertium.org"));
+    for (TLinkLabel* link : {box.link1, box.Label1, box.Label2, box.Label3}) {
+        EXPECT_TRUE(link->isLink());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        EXPECT_EQ(link->textFormat(), Qt::PlainText); // no accelerators, no markup
+    }
+}
+
+TEST(About, ClickOpensTheAddressThroughTheDesktop) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher.browser, "setSource");
+    TAboutBox box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseClick(box.Label1, Qt::LeftButton, {}, QPoint(4, box.Label1->height() / 2));
+    EXPECT_EQ(catcher.last(), QUrl(QStringLiteral("https://github.com/apertium/apertium-hbs")));
+    // An empty caption asks for an empty address: nothing opens, nothing breaks.
+    box.Label2->setText(QString());
+    box.link1Click(box.Label2);
+    EXPECT_EQ(catcher.last(), QUrl(QStringLiteral("https://github.com/apertium/apertium-hbs")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+TEST(About, OkAndEscOnlyHideIt) {
+    TAboutBox box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseClick(box.Button1, Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible());
+    box.show(); // still there to be shown again
+    EXPECT_TRUE(box.isVisible());
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

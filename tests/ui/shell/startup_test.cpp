@@ -1,0 +1,110 @@
+// Start-up: the windows in their order, the splash on the way, and the failure message.
+#include "ui/browser/EurovocWin.h"
+#include "ui/platform/StartupProgress.h"
+#include "ui/shell/AboutLumo.h"
+#include "ui/shell/SplashForm.h"
+#include "ui/shell/Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TSplashScreen* Splash() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* s = qobject_cast<TSplashScreen*>(w)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(work.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(work.path()); // no ths.xrf here
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+    QTemporaryDir work;
+    QString previous;
+};
+
+} // namespace
+
+TEST_F(Startup, WindowsComeUpInOrderWithTheSplashMeanwhile) {
+    int splashAtMainForm = -1;
+    bool splashVisible = false;
+    LumoWindows windows = CreateLumoWindows([&](const ProgressFunction& progress) {
+        TSplashScreen* splash = Splash();
+        splashVisible = splash && splash->isVisible();
+        for (int i = 0; i < 23; ++i) {
+            progress(); // the lexicon's steps
+        }
+        splashAtMainForm = splash ? splash->progressBar->value() : -1;
+        return std::make_unique<QMainWindow>();
+    });
+    EXPECT_TRUE(splashVisible);
+    EXPECT_EQ(splashAtMainForm, 59);
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Lumo"));
+    EXPECT_EQ(Splash(), nullptr); // closed and freed
+    ASSERT_TRUE(windows.mainForm && windows.browser && windows.about);
+    EXPECT_TRUE(windows.mainForm->isVisible());
+    EXPECT_TRUE(windows.browser->isVisible());
+    EXPECT_FALSE(windows.about->isVisible());
+    // No default database: the browser starts empty.
+    EXPECT_EQ(windows.browser->treeView->topLevelItemCount(), 0);
+    StartupStep(); // nothing left to reach
+}
+
+TEST_F(Startup, FailureShowsTheMessageAndEndsWithZero) {
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->windowTitle() + QStringLiteral("|") + box->text();
+            box->accept();
+        }
+    });
+    watch.start(10);
+    const int result = RunLumo(*qApp, [](const ProgressFunction&) -> std::unique_ptr<QWidget> {
+        throw std::runtime_error("lexicon missing");
+    });
+    watch.stop();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. Ponovno "
+                                    "pokrenite program."));
+    EXPECT_EQ(Splash(), nullptr);
+}
+
+TEST_F(Startup, RunsUntilTheMainFormCloses) {
+    QWidget* mainForm = nullptr;
+    QTimer::singleShot(100, [&] {
+        ASSERT_NE(mainForm, nullptr);
+        mainForm->close();
+    });
+    const int result = RunLumo(*qApp, [&](const ProgressFunction&) {
+        auto form = std::make_unique<QMainWindow>();
+        mainForm = form.get();
+        return form;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

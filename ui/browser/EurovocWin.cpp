@@ -1,0 +1,1010 @@
+#include "ui/browser/EurovocWin.h"
+
+#include "storage/OpenThesaurus.h"
+#include "ui/browser/EurovocWinFind.h"
+#include "ui/browser/EurovocWinHint.h"
+#include "ui/browser/LinkLabel.h"
+#include "ui/platform/DisplayText.h"
+#include "ui/platform/RecordImages.h"
+#include "ui/platform/Splitter.h"
+#include "ui/platform/StartupProgress.h"
+
+#include <QAbstractListModel>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int hintDelayMs = 1500;
+constexpr int resultColumnWidth = 1200;
+constexpr int progressBarHeight = 17;
+constexpr int splitterWidth = 3;
+// The colour a selected tree item keeps while the tree has no focus.
+const QColor inactiveSelection(191, 205, 219);
+
+const std::vector<QIcon>& RecordIcons() {
+    static const std::vector<QIcon> icons = [] {
+        std::vector<QIcon> list;
+        for (const QPixmap& p : RecordImages()) {
+            // A selected item shows its image as it is, not tinted.
+            QIcon icon;
+            icon.addPixmap(p, QIcon::Normal);
+            icon.addPixmap(p, QIcon::Selected);
+            list.push_back(icon);
+        }
+        return list;
+    }();
+    return icons;
+}
+
+QIcon RecordIcon(int32_t index) {
+    const auto& icons = RecordIcons();
+    if (index < 0 || index >= static_cast<int32_t>(icons.size())) {
+        return QIcon();
+    }
+    return icons[static_cast<std::size_t>(index)];
+}
+
+// A tree widget that tells where the text of an item lies.
+class TTreeView : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    QModelIndex indexOf(QTreeWidgetItem* item) const { return indexFromItem(item); }
+};
+
+// Measures where an item's text lies; the drawing itself is the standard one.
+class TTreeItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TTreeItemDelegate(QTreeWidget* view) : QStyledItemDelegate(view), tree(view) {}
+
+    // The rectangle that the item's text takes, in viewport coordinates.
+    QRect textRect(const QModelIndex& index) const {
+        QStyleOptionViewItem opt;
+        opt.initFrom(tree);
+        opt.rect = tree->visualRect(index);
+        opt.decorationSize = tree->iconSize();
+        opt.widget = tree;
+        opt.font = tree->font();
+        opt.fontMetrics = QFontMetrics(tree->font());
+        initStyleOption(&opt, index);
+        const QStyle* style = tree->style();
+        QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, tree);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        const int used = opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin;
+        r.setWidth(std::min(r.width(), used));
+        return r;
+    }
+
+private:
+    QTreeWidget* tree;
+};
+
+// Where the parts of a hit lie inside its row.
+QRect HitIconRect(const QRect& row) {
+    return QRect(row.left() + 2, row.top() + (row.height() - recordImageSize) / 2, recordImageSize,
+                 recordImageSize);
+}
+QRect HitLabelRect(const QRect& row) {
+    const QRect icon = HitIconRect(row);
+    return QRect(icon.right() + 1 + 3, row.top(), row.right() - icon.right() - 3, row.height());
+}
+
+} // namespace
+
+// The hits of the current query, row i being hit i. Rows are converted only when the
+// view asks for them, which it does for the rows it shows.
+class TResultsModel : public QAbstractListModel {
+public:
+    explicit TResultsModel(TEurovocWinForm& owner) : QAbstractListModel(&owner), form(owner) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        if (parent.isValid() || !form.query) {
+            return 0;
+        }
+        return form.query->GetCount();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!form.query || !index.isValid() || index.row() >= form.query->GetCount()) {
+            return QVariant();
+        }
+        const int row = index.row();
+        switch (role) {
+        case Qt::DisplayRole:
+            ++converted;
+            return form.toDisplayText(form.query->GetTextRef(row));
+        case Qt::DecorationRole:
+            return RecordImage(TEurovocWinForm::imageIndexFor(form.query->GetKind(row), -1));
+        case Qt::UserRole:
+            return form.query->GetPosition(row);
+        default:
+            return QVariant();
+        }
+    }
+
+    void beginReset() { beginResetModel(); }
+    void endReset() {
+        converted = 0;
+        endResetModel();
+    }
+
+    int matchLength = 0; // characters of the search text
+    mutable int converted = 0;
+
+private:
+    TEurovocWinForm& form;
+};
+
+namespace {
+
+// Draws a hit: its kind image, then its text in up to three runs with the matched part
+// in pure red.
+class TResultsDelegate : public QStyledItemDelegate {
+public:
+    TResultsDelegate(QListView* view, TResultsModel& results)
+        : QStyledItemDelegate(view), list(view), model(results) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        const int h = std::max(recordImageSize + 2, option.fontMetrics.height() + 3);
+        return QSize(resultColumnWidth, h);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        p->save();
+        const QRect row = option.rect;
+        const QRect label = HitLabelRect(row);
+        const QRect bounds(label.left(), row.top(), row.right() + 3 - label.left() + 1,
+                           row.height());
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        const QColor text = selected ? pal.color(QPalette::Active, QPalette::HighlightedText)
+                                     : pal.color(QPalette::Active, QPalette::Text);
+        p->fillRect(bounds, selected ? pal.color(QPalette::Active, QPalette::Highlight)
+                                     : pal.color(QPalette::Active, QPalette::Base));
+        if ((option.state & QStyle::State_HasFocus) && list->hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(list);
+            focus.rect = bounds;
+            focus.backgroundColor =
+                selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+            list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, list);
+        }
+
+        const QString caption = index.data(Qt::DisplayRole).toString();
+        const int position =
+            std::clamp(index.data(Qt::UserRole).toInt(), 0, static_cast<int>(caption.size()));
+        const int red = std::min(model.matchLength, static_cast<int>(caption.size()) - position);
+        const QFontMetrics fm(option.font);
+        p->setFont(option.font);
+        p->setBackgroundMode(Qt::TransparentMode);
+        const int textTop = label.top() + 1;
+        int x = label.left() + 2;
+        auto run = [&](const QString& part, const QColor& colour) {
+            const QRect r(x, textTop, fm.horizontalAdvance(part) + 1, label.height() - 1);
+            p->setPen(colour);
+            p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+            x += fm.horizontalAdvance(part);
+        };
+        if (position > 0) {
+            run(caption.left(position), text);
+        }
+        if (model.matchLength > 0 && red > 0) {
+            run(caption.mid(position, red), QColor(255, 0, 0));
+        }
+        if (position + std::max(red, 0) < caption.size()) {
+            run(caption.mid(position + std::max(red, 0)), text);
+        }
+        const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
+        if (!image.isNull()) {
+            p->drawPixmap(HitIconRect(row).topLeft(), image);
+        }
+        p->restore();
+    }
+
+private:
+    QListView* list;
+    TResultsModel& model;
+};
+
+} // namespace
+
+TEurovocWinForm::TEurovocWinForm(QWidget* parent)
+    : QMainWindow(parent), slikeCvorova3(RecordImages()), toDisplay("UTF-8", "CP1250"),
+      fromDisplay("CP1250", "UTF-8") {
+    setObjectName(QStringLiteral("EurovocWinForm"));
+    setWindowTitle(toDisplayText("Preglednik EUROVOC pojmovnika"));
+    resize(913, 630);
+
+    // Menu.
+    izbornik = menuBar();
+    izbornik->setObjectName(QStringLiteral("izbornik"));
+    auto action = [this](QMenu* menu, const char* name, const std::string& caption,
+                         const QKeySequence& shortcut) {
+        QAction* a = menu->addAction(toDisplayText(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(shortcut);
+        return a;
+    };
+    bazaMenu = izbornik->addMenu(toDisplayText("Baza"));
+    bazaMenu->setObjectName(QStringLiteral("bazaMenu"));
+    otvoriBazu = action(bazaMenu, "otvoriBazu", "Otvori bazu", QKeySequence(Qt::CTRL | Qt::Key_O));
+    jezikMenu = izbornik->addMenu(toDisplayText("Jezik"));
+    jezikMenu->setObjectName(QStringLiteral("jezikMenu"));
+    izaberiHrvatski =
+        action(jezikMenu, "izaberiHrvatski", "Hrvatski", QKeySequence(Qt::CTRL | Qt::Key_1));
+    izaberiEngleski =
+        action(jezikMenu, "izaberiEngleski", "Engleski", QKeySequence(Qt::CTRL | Qt::Key_2));
+    auto* languages = new QActionGroup(this);
+    languages->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction* a : {izaberiHrvatski, izaberiEngleski}) {
+        a->setCheckable(true);
+        languages->addAction(a);
+    }
+    izaberiHrvatski->setChecked(true);
+    ostaloMenu = izbornik->addMenu(toDisplayText("Ostalo"));
+    ostaloMenu->setObjectName(QStringLiteral("ostaloMenu"));
+    PronadjiId =
+        action(ostaloMenu, "PronadjiId", "Pronadji Id", QKeySequence(Qt::CTRL | Qt::Key_F));
+    N1 = ostaloMenu->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    showUF = action(ostaloMenu, "showUF", "Prikaži asocijate u stablu", QKeySequence());
+    showUF->setCheckable(true);
+    showID = action(ostaloMenu, "showID", "Prikaži Id u rezultatima pretrage", QKeySequence());
+    showID->setCheckable(true);
+    connect(otvoriBazu, &QAction::triggered, this, [this] { otvoriBazuClick(); });
+    connect(izaberiHrvatski, &QAction::triggered, this, [this] { izaberiHrvatskiClick(); });
+    connect(izaberiEngleski, &QAction::triggered, this, [this] { izaberiEngleskiClick(); });
+    connect(PronadjiId, &QAction::triggered, this, [this] { PronadjiIdClick(); });
+    connect(showUF, &QAction::triggered, this, [this] { showUFClick(); });
+    connect(showID, &QAction::triggered, this, [this] { showIDClick(); });
+
+    // Panels.
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    client->installEventFilter(this);
+
+    leftPanel = new QWidget(client);
+    leftPanel->setObjectName(QStringLiteral("leftPanel"));
+    leftPanel->installEventFilter(this);
+    auto* tv = new TTreeView(leftPanel);
+    treeView = tv;
+    treeView->setObjectName(QStringLiteral("treeView"));
+    treeView->setColumnCount(1);
+    treeView->setHeaderHidden(true);
+    treeView->header()->setStretchLastSection(false);
+    treeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    treeView->setIndentation(23);
+    treeView->setIconSize(QSize(recordImageSize, recordImageSize));
+    treeView->setUniformRowHeights(true);
+    treeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeView->setAutoScroll(false);
+    treeView->setMouseTracking(true);
+    treeView->setItemDelegate(new TTreeItemDelegate(treeView));
+    treeView->viewport()->installEventFilter(this);
+    treeView->installEventFilter(this);
+    treeViewAdvancedCustomDrawItem(false);
+    connect(treeView, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { treeViewExpanding(item); });
+
+    progressBar = new QProgressBar(leftPanel);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
+    progressBar->setTextVisible(false);
+    progressBar->hide();
+
+    vertSplitter = new TSplitter(client);
+    vertSplitter->setObjectName(QStringLiteral("vertSplitter"));
+    connect(vertSplitter, &TSplitter::dragged, this, [this](int dx) {
+        leftWidth =
+            std::clamp(leftWidth + dx, 0, std::max(0, centralWidget()->width() - splitterWidth));
+        layoutPanels();
+    });
+
+    rightPanel = new QWidget(client);
+    rightPanel->setObjectName(QStringLiteral("rightPanel"));
+    rightPanel->installEventFilter(this);
+    searchBox = new QComboBox(rightPanel);
+    searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchBox->setEditable(true);
+    searchBox->setInsertPolicy(QComboBox::NoInsert);
+    searchBox->setCompleter(nullptr);
+    searchBox->setMaxVisibleItems(16);
+    searchBox->installEventFilter(this); // it hands keys and focus on to its edit field
+    connect(searchBox, &QComboBox::editTextChanged, this, [this] { searchBoxChange(); });
+
+    resultsPanel = new QWidget(rightPanel);
+    resultsPanel->setObjectName(QStringLiteral("resultsPanel"));
+    resultsPanel->installEventFilter(this);
+    resultsView = new QListView(resultsPanel);
+    resultsView->setObjectName(QStringLiteral("resultsView"));
+    resultsModel = new TResultsModel(*this);
+    resultsView->setModel(resultsModel);
+    resultsView->setItemDelegate(new TResultsDelegate(resultsView, *resultsModel));
+    resultsView->setUniformItemSizes(true);
+    resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultsView->setMouseTracking(true);
+    resultsView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    resultsView->installEventFilter(this);
+    resultsView->viewport()->installEventFilter(this);
+
+    hintFrame = new TEurovocWinHintFrame(client);
+    hintFrame->pointerHandler = [](void* owner, bool entered) {
+        static_cast<TEurovocWinForm*>(owner)->hintEntered(entered);
+    };
+    hintFrame->pointerHandlerData = this;
+
+    openDatabaseDialog =
+        new QFileDialog(this, toDisplayText("Izaberi EUROVOC bazu"), QStringLiteral("."));
+    openDatabaseDialog->setObjectName(QStringLiteral("openDatabaseDialog"));
+    openDatabaseDialog->setNameFilters({toDisplayText("ISIS baza (*.xrf)"),
+                                        toDisplayText("XML baza (*.xml)"),
+                                        toDisplayText("Kompresirana XML baza (*.xml.gz)")});
+    openDatabaseDialog->setDefaultSuffix(QStringLiteral("xrf"));
+    openDatabaseDialog->setFileMode(QFileDialog::ExistingFile);
+    openDatabaseDialog->setAcceptMode(QFileDialog::AcceptOpen);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(hintDelayMs);
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+
+    nodeByRecord[-1] = nullptr;
+    layoutPanels();
+
+    // The default database; without it the browser simply starts empty.
+    try {
+        StartupStep();
+        OpenThesaurus("ths.xrf", StartupProgress(), 20);
+    } catch (...) {
+    }
+    // Watch the pointer leaving the tree also when the default database was missing, so
+    // that a hint of a database opened later still hides.
+    treeHooked = true;
+}
+
+TEurovocWinForm::~TEurovocWinForm() {
+    // The hits point into the tree: the query goes first.
+    resultsModel->beginReset();
+    query.reset();
+    resultsModel->endReset();
+    tree.reset();
+}
+
+QString TEurovocWinForm::toDisplayText(const std::string& utf8) {
+    return FromCp1250(toDisplay.Convert(utf8));
+}
+
+std::string TEurovocWinForm::fromDisplayText(const QString& text) {
+    return fromDisplay.Convert(ToCp1250(text));
+}
+
+int32_t TEurovocWinForm::referenceOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+int TEurovocWinForm::convertedResultRows() const {
+    return resultsModel->converted;
+}
+
+// ---- Opening ---------------------------------------------------------------------------
+
+void TEurovocWinForm::OpenThesaurus(const std::string& fileName, const ProgressFunction& progress,
+                                    int32_t steps) {
+    const CEurovocTree* before = tree.get();
+    resultsModel->beginReset();
+    try {
+        ::OpenThesaurus(tree, query, fileName, language, showUF->isChecked(), progress, steps);
+    } catch (...) {
+        resultsModel->endReset();
+        // Nothing of a released model may stay on screen.
+        if (tree.get() != before) {
+            refillTree();
+            searchBoxChange();
+        } else if (!query && tree) {
+            searchBoxChange();
+        }
+        throw;
+    }
+    resultsModel->endReset();
+    refillTree();
+    searchBoxChange();
+}
+
+void TEurovocWinForm::openProgress() {
+    progressBar->setValue(loadStep * 100 / 20);
+    ++loadStep;
+    progressBar->repaint();
+}
+
+void TEurovocWinForm::otvoriBazuClick() {
+    if (openDatabaseDialog->exec() != QDialog::Accepted) {
+        return;
+    }
+    const QStringList files = openDatabaseDialog->selectedFiles();
+    if (files.isEmpty()) {
+        return;
+    }
+    const QString file = files.front();
+    progressBar->setValue(0);
+    progressBar->show();
+    progressBar->raise();
+    progressBar->repaint();
+    loadStep = 0;
+    try {
+        OpenThesaurus(
+            QFile::encodeName(file).toStdString(), [this] { openProgress(); }, 20);
+    } catch (const std::exception& e) {
+        progressBar->hide();
+        QMessageBox box(QMessageBox::Critical, toDisplayText("Greška"),
+                        toDisplayText("Baza \"") + file + toDisplayText("\" se ne može otvoriti."),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("openFailedMessage"));
+        box.setInformativeText(toDisplayText(e.what()));
+        box.exec();
+        return;
+    }
+    progressBar->hide();
+}
+
+// ---- Tree ------------------------------------------------------------------------------
+
+void TEurovocWinForm::refillTree() {
+    hideHint();
+    Timer->stop();
+    hintShownId = -1;
+    hintSuppressedId = -1;
+    nodeByRecord.clear();
+    nodeByRecord[-1] = nullptr;
+    treeView->setUpdatesEnabled(false);
+    treeView->clear();
+    if (tree) {
+        ensureChildren(nullptr, 1);
+    }
+    treeView->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem* TEurovocWinForm::createItem(QTreeWidgetItem* parent, int32_t id) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(treeView);
+    item->setText(0, toDisplayText(tree->GetTermText(id, true, false, true)));
+    item->setData(0, Qt::UserRole, id);
+    const int32_t image = imageIndexFor(tree->GetKind(id), tree->GetLevel(id));
+    if (image != -1) {
+        item->setIcon(0, RecordIcon(image));
+    }
+    nodeByRecord[id] = item;
+    return item;
+}
+
+QTreeWidgetItem* TEurovocWinForm::nodeForRecord(int32_t id) {
+    if (const auto found = nodeByRecord.find(id); found != nodeByRecord.end()) {
+        return found->second;
+    }
+    if (!tree) {
+        return nullptr;
+    }
+    // Walk up to the first ancestor that has an item; a broader-term chain that comes back
+    // to itself puts the record at the top level instead of walking for ever.
+    std::vector<int32_t> path{id};
+    std::set<int32_t> seen{id};
+    QTreeWidgetItem* parent = nullptr;
+    for (int32_t p = tree->GetParent(id);; p = tree->GetParent(p)) {
+        if (const auto found = nodeByRecord.find(p); found != nodeByRecord.end()) {
+            parent = found->second;
+            break;
+        }
+        if (!seen.insert(p).second) {
+            break;
+        }
+        path.push_back(p);
+    }
+    for (auto r = path.rbegin(); r != path.rend(); ++r) {
+        parent = createItem(parent, *r);
+    }
+    return parent;
+}
+
+void TEurovocWinForm::ensureChildren(QTreeWidgetItem* item, int32_t depth) {
+    if (!tree) {
+        return;
+    }
+    if (item && item->childCount() > 0 && depth == 0) {
+        return;
+    }
+    const int32_t p = item ? referenceOf(item) : -1;
+    const int32_t count = tree->GetChildCount(p);
+    for (int32_t i = 0; i < count; ++i) {
+        QTreeWidgetItem* child = nodeForRecord(tree->GetChild(p, i));
+        if (depth > 0 && child) {
+            ensureChildren(child, depth - 1);
+        }
+    }
+}
+
+void TEurovocWinForm::treeViewAdvancedCustomDrawItem(bool focused) {
+    // The selected item stays marked while the tree has no focus, in another colour.
+    QPalette pal = treeView->palette();
+    const QPalette standard = QApplication::palette(treeView);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight,
+                     focused ? standard.color(QPalette::Active, QPalette::Highlight)
+                             : inactiveSelection);
+        pal.setColor(group, QPalette::HighlightedText,
+                     focused ? standard.color(QPalette::Active, QPalette::HighlightedText)
+                             : QColor(0, 0, 0));
+    }
+    treeView->setPalette(pal);
+}
+
+void TEurovocWinForm::treeViewExpanding(QTreeWidgetItem* item) {
+    ensureChildren(item, 2);
+}
+
+int32_t TEurovocWinForm::imageIndexFor(char kind, int32_t level) {
+    switch (kind) {
+    case 'B':
+        return level + 2;
+    case 'D':
+        return level + 18;
+    case 'N':
+        return level + 34;
+    case 'M':
+        return level + 66;
+    case 'V':
+        return level + 98;
+    case 'P':
+        return level + 162;
+    default:
+        return -1;
+    }
+}
+
+bool TEurovocWinForm::recordExists(int32_t id) const {
+    if (!tree || !tree->Exists(id)) {
+        return false;
+    }
+    if (!CEurovocTree::IsUFReference(id)) {
+        return true;
+    }
+    // A typed UF reference may name an entry beyond the record's list.
+    const auto& entries = tree->Resolve(id % 1000000).uf[tree->language ? 1 : 0];
+    return id / 1000000 <= static_cast<int32_t>(entries.size());
+}
+
+void TEurovocWinForm::locateRecord(int32_t id) {
+    if (!recordExists(id)) {
+        showMessage("Zapis sa Id=" + std::to_string(id) + " ne postoji.", "Greška");
+        return;
+    }
+    treeView->setUpdatesEnabled(false);
+    if (QTreeWidgetItem* item = nodeForRecord(id)) {
+        std::vector<QTreeWidgetItem*> ancestors;
+        for (QTreeWidgetItem* a = item->parent(); a; a = a->parent()) {
+            ancestors.push_back(a);
+        }
+        for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {
+            (*a)->setExpanded(true);
+        }
+        treeView->scrollToItem(item);
+        treeView->setCurrentItem(item);
+    }
+    treeView->setUpdatesEnabled(true);
+}
+
+void TEurovocWinForm::showMessage(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::NoIcon, toDisplayText(caption), toDisplayText(text),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.exec();
+}
+
+void TEurovocWinForm::chooseLanguage(int32_t newLanguage, QAction* item) {
+    if (language == newLanguage) {
+        item->setChecked(true);
+        return;
+    }
+    language = newLanguage;
+    if (tree) {
+        tree->language = language;
+    }
+    refillTree();
+    searchBoxChange();
+    item->setChecked(true);
+}
+
+void TEurovocWinForm::izaberiHrvatskiClick() {
+    chooseLanguage(0, izaberiHrvatski);
+}
+void TEurovocWinForm::izaberiEngleskiClick() {
+    chooseLanguage(1, izaberiEngleski);
+}
+
+void TEurovocWinForm::showUFClick() {
+    // The action has already inverted its own check mark.
+    if (tree) {
+        tree->showUF = showUF->isChecked();
+    }
+    refillTree();
+}
+
+// ---- Layout ----------------------------------------------------------------------------
+
+void TEurovocWinForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TEurovocWinForm::FormResize() {
+    leftWidth = static_cast<int>(0.6 * frameGeometry().width());
+    layoutPanels();
+}
+
+void TEurovocWinForm::layoutPanels() {
+    QWidget* client = centralWidget();
+    const int w = client->width();
+    const int h = client->height();
+    const int left = std::clamp(leftWidth, 0, std::max(0, w - splitterWidth));
+    leftPanel->setGeometry(0, 0, left, h);
+    vertSplitter->setGeometry(left, 0, splitterWidth, h);
+    rightPanel->setGeometry(left + splitterWidth, 0, std::max(0, w - left - splitterWidth), h);
+    layoutLeftPanel();
+    layoutRightPanel();
+}
+
+void TEurovocWinForm::layoutLeftPanel() {
+    treeView->setGeometry(leftPanel->rect());
+    progressBar->setGeometry(0, 0, leftPanel->width(), progressBarHeight);
+}
+
+void TEurovocWinForm::layoutRightPanel() {
+    const int w = rightPanel->width();
+    const int boxHeight = std::max(21, searchBox->sizeHint().height());
+    searchBox->setGeometry(0, 3, std::max(0, w - 3), boxHeight);
+    const int top = std::max(30, 3 + boxHeight + 5);
+    resultsPanel->setGeometry(0, top, w, std::max(0, rightPanel->height() - top));
+    resultsView->setGeometry(resultsPanel->rect());
+}
+
+// ---- Events ----------------------------------------------------------------------------
+
+bool TEurovocWinForm::eventFilter(QObject* watched, QEvent* event) {
+    if (!hintFrame) {
+        return QMainWindow::eventFilter(watched, event); // still being built
+    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize) {
+        if (watched == centralWidget()) {
+            layoutPanels();
+        } else if (watched == leftPanel) {
+            layoutLeftPanel();
+        } else if (watched == rightPanel) {
+            layoutRightPanel();
+        } else if (watched == resultsPanel) {
+            resultsView->setGeometry(resultsPanel->rect());
+        }
+        return false;
+    }
+    if (watched == treeView && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        treeViewAdvancedCustomDrawItem(type == QEvent::FocusIn);
+        return false;
+    }
+    if (watched == treeView->viewport()) {
+        if (type == QEvent::MouseMove) {
+            treeViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (type == QEvent::Leave && treeHooked) {
+            // The pointer left the tree: into the hint, or somewhere else.
+            if (pointerInHint()) {
+                Timer->stop();
+            } else {
+                scheduleHintHide();
+            }
+            return true;
+        } else if (type == QEvent::MouseButtonRelease) {
+            treeViewClick();
+        }
+        return false;
+    }
+    if (watched == resultsView->viewport()) {
+        if (type == QEvent::MouseMove) {
+            resultsViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (type == QEvent::MouseButtonRelease) {
+            resultsViewClick();
+        }
+        return false;
+    }
+    if (watched == resultsView && type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            resultsViewKeyDown(key);
+            return true;
+        }
+        return false;
+    }
+    if (watched == searchBox) {
+        if (type == QEvent::KeyPress) {
+            searchBoxKeyDown(static_cast<QKeyEvent*>(event));
+        } else if (type == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            searchBoxExit();
+        }
+        return false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Search ----------------------------------------------------------------------------
+
+void TEurovocWinForm::searchBoxChange() {
+    const QString text = searchBox->currentText();
+    resultsModel->beginReset();
+    query.reset();
+    if (tree) {
+        query = std::make_unique<CEurovocTree::CQuery>(*tree, fromDisplayText(text),
+                                                       showID->isChecked());
+    }
+    resultsModel->matchLength = static_cast<int>(text.size());
+    resultsModel->endReset();
+}
+
+void TEurovocWinForm::searchBoxKeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const QString text = searchBox->currentText();
+        const QSignalBlocker quiet(searchBox);
+        searchBox->addItem(text);
+        searchBox->setEditText(text);
+    }
+}
+
+void TEurovocWinForm::searchBoxExit() {
+    const QString text = searchBox->currentText();
+    for (int i = 0; i < searchBox->count(); ++i) {
+        if (searchBox->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            return;
+        }
+    }
+    const QSignalBlocker quiet(searchBox);
+    searchBox->addItem(text);
+    searchBox->setEditText(text);
+}
+
+void TEurovocWinForm::goToSelectedResult() {
+    if (!query || !tree) {
+        return;
+    }
+    const QModelIndexList selected = resultsView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const int row = selected.front().row();
+    if (row < 0 || row >= query->GetCount()) {
+        return;
+    }
+    treeView->setUpdatesEnabled(false);
+    const int32_t count = tree->GetChildCount(-1);
+    for (int32_t k = 0; k < count; ++k) {
+        if (const auto found = nodeByRecord.find(tree->GetChild(-1, k));
+            found != nodeByRecord.end() && found->second) {
+            found->second->setExpanded(false);
+        }
+    }
+    locateRecord(query->GetId(row));
+    treeView->setUpdatesEnabled(true);
+}
+
+void TEurovocWinForm::resultsViewClick() {
+    goToSelectedResult();
+}
+
+void TEurovocWinForm::resultsViewKeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        goToSelectedResult();
+    }
+}
+
+void TEurovocWinForm::showIDClick() {
+    // The action has already inverted its own check mark.
+    searchBoxChange();
+}
+
+// ---- Hint ------------------------------------------------------------------------------
+
+void TEurovocWinForm::hideHint() {
+    hintFrame->hide();
+}
+
+QRect TEurovocWinForm::treeClientToHintParent(const QRect& r) const {
+    const QPoint origin = treeView->viewport()->mapTo(hintFrame->parentWidget(), QPoint(0, 0));
+    return r.translated(origin);
+}
+
+QRect TEurovocWinForm::itemTextRect(QTreeWidgetItem* item) const {
+    const auto* view = static_cast<const TTreeView*>(treeView);
+    const auto* delegate = static_cast<const TTreeItemDelegate*>(treeView->itemDelegate());
+    return delegate->textRect(view->indexOf(item));
+}
+
+bool TEurovocWinForm::pointerInHint() const {
+    const QPoint p = hintFrame->parentWidget()->mapFromGlobal(QCursor::pos());
+    return hintFrame->geometry().contains(p);
+}
+
+void TEurovocWinForm::scheduleHintHide() {
+    if (!Timer->isActive() && !pointerInHint()) {
+        Timer->start();
+    }
+}
+
+void TEurovocWinForm::hintEntered(bool entered) {
+    if (entered) {
+        Timer->stop();
+    }
+}
+
+void TEurovocWinForm::TimerTimer() {
+    hideHint();
+    hintShownId = -1;
+}
+
+void TEurovocWinForm::treeViewClick() {
+    Timer->stop();
+    hideHint();
+}
+
+int TEurovocWinForm::fillHint(int32_t id) {
+    // A label may be the one whose click led here: let it go once its event is over.
+    for (TLinkLabel* label : hintLabels) {
+        label->hide();
+        label->deleteLater();
+    }
+    hintLabels.clear();
+    hintLines = tree ? tree->GetEntry(id) : std::vector<EntryLine>();
+    QWidget* box = hintFrame->lines();
+    const int width = hintFrame->lineWidth();
+    int y = 0;
+    for (const EntryLine& line : hintLines) {
+        auto* label = new TLinkLabel(box, line.id >= 0);
+        label->setWordWrap(true);
+        label->setContentsMargins(2, 0, 2, 0);
+        label->setText(toDisplayText(line.text));
+        label->tag = line.id;
+        connect(label, &TLinkLabel::clicked, this, [this, target = line.id] {
+            if (target >= 0) {
+                locateRecord(target);
+            }
+        });
+        const int h = std::max(label->heightForWidth(width), label->fontMetrics().height());
+        label->setGeometry(0, y, width, h);
+        label->show();
+        y += h;
+        hintLabels.push_back(label);
+    }
+    box->resize(width, y);
+    return y + 6;
+}
+
+void TEurovocWinForm::treeViewMouseMove(const QPoint& pos) {
+    if (!tree) {
+        return;
+    }
+    QTreeWidgetItem* item = treeView->itemAt(pos);
+    if (!item) {
+        scheduleHintHide();
+        hintShownId = -1;
+        hintSuppressedId = -1;
+        return;
+    }
+    const int32_t id = referenceOf(item);
+    const QRect r = itemTextRect(item);
+    if (id == hintShownId || id == hintSuppressedId) {
+        return;
+    }
+    const int rightEdge = r.x() + r.width();
+    const int bottomEdge = r.y() + r.height();
+    if (pos.x() < r.left() - 21) {
+        return; // left of the item's image
+    }
+    if (pos.x() > rightEdge) {
+        scheduleHintHide();
+        return;
+    }
+    int left = pos.x() + 20;
+    const int e = treeView->viewport()->width();
+    if (e - left + 1 < 150) {
+        left = e + 1 - 150;
+    }
+    Timer->stop();
+    treeView->setCurrentItem(item);
+    hideHint();
+    if (!CEurovocTree::IsUFReference(id)) {
+        const int width = e - left + 1;
+        hintFrame->setBounds(treeClientToHintParent(QRect(left, bottomEdge + 1, width, 50)));
+        const int h = std::clamp(fillHint(id), 50, 300);
+        const int top = pos.y() > frameGeometry().height() / 2 ? r.top() - h + 2 : bottomEdge + 1;
+        hintFrame->setBounds(treeClientToHintParent(QRect(left, top, width, h)));
+        hintFrame->show();
+        hintFrame->raise();
+    }
+    hintShownId = id;
+    hintSuppressedId = -1;
+}
+
+void TEurovocWinForm::resultsViewMouseMove(const QPoint& pos) {
+    const QModelIndex index = resultsView->indexAt(pos);
+    if (!query || !index.isValid() || index.row() >= query->GetCount()) {
+        scheduleHintHide();
+        hintShownId = -1;
+        hintSuppressedId = -1;
+        return;
+    }
+    const int32_t id = query->GetId(index.row());
+    const QRect icon = HitIconRect(resultsView->visualRect(index));
+    // Edges inclusive on all four sides.
+    if (pos.x() < icon.left() || pos.x() > icon.left() + icon.width() || pos.y() < icon.top() ||
+        pos.y() > icon.top() + icon.height()) {
+        scheduleHintHide();
+        return;
+    }
+    if (id == hintShownId || id == hintSuppressedId) {
+        return;
+    }
+    Timer->stop();
+    resultsView->setCurrentIndex(index);
+    hideHint();
+    const QRect t = treeView->viewport()->rect();
+    const int left = t.left() + 40;
+    const int width = t.x() + t.width() - left;
+    hintFrame->setBounds(treeClientToHintParent(QRect(left, 10, width, 50)));
+    const int h = std::clamp(fillHint(id), 50, 300);
+    const bool lower = pos.y() > frameGeometry().height() / 2;
+    const QPoint corner(icon.left(), lower ? icon.top() + icon.height() : icon.top());
+    const QPoint inTree =
+        treeView->viewport()->mapFromGlobal(resultsView->viewport()->mapToGlobal(corner));
+    const int top = inTree.y() - (lower ? h : 0);
+    hintFrame->setBounds(treeClientToHintParent(QRect(left, top, width, h)));
+    hintFrame->show();
+    hintFrame->raise();
+    hintShownId = id;
+    hintSuppressedId = -1;
+}
+
+// ---- Find by Id ------------------------------------------------------------------------
+
+void TEurovocWinForm::PronadjiIdClick() {
+    TEurovocWinFindForm dialog(this, &lastFoundId);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    hintSuppressedId = -1;
+    if (hintShownId == -1) {
+        const QPoint p = treeView->viewport()->mapFromGlobal(QCursor::pos());
+        if (QTreeWidgetItem* item = treeView->itemAt(p)) {
+            hintSuppressedId = referenceOf(item);
+        }
+    } else {
+        hintSuppressedId = hintShownId;
+    }
+    locateRecord(lastFoundId);
+}

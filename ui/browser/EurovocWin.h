@@ -1,0 +1,156 @@
+#pragma once
+
+#include "text/Progress.h"
+#include "text/StringUtils.h"
+#include "thesaurus/EurovocTree.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QKeyEvent;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QModelIndex;
+class QMouseEvent;
+class QProgressBar;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TEurovocWinHintFrame;
+class TLinkLabel;
+class TResultsModel;
+class TSplitter;
+
+// The thesaurus browser: the hierarchy as a tree on the left, the search with its hits on
+// the right, and the hint with a term's entry over the tree.
+class TEurovocWinForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Opens "ths.xrf" of the working directory; a failure leaves the browser empty.
+    explicit TEurovocWinForm(QWidget* parent = nullptr);
+    ~TEurovocWinForm() override;
+
+    // Components, named as the windows know them.
+    QMenuBar* izbornik = nullptr;
+    QMenu* bazaMenu = nullptr;
+    QMenu* jezikMenu = nullptr;
+    QMenu* ostaloMenu = nullptr;
+    QAction* otvoriBazu = nullptr;
+    QAction* izaberiHrvatski = nullptr;
+    QAction* izaberiEngleski = nullptr;
+    QAction* PronadjiId = nullptr;
+    QAction* N1 = nullptr;
+    QAction* showUF = nullptr;
+    QAction* showID = nullptr;
+    QWidget* leftPanel = nullptr;
+    QTreeWidget* treeView = nullptr;
+    QProgressBar* progressBar = nullptr;
+    TSplitter* vertSplitter = nullptr;
+    QWidget* rightPanel = nullptr;
+    QComboBox* searchBox = nullptr;
+    QWidget* resultsPanel = nullptr;
+    QListView* resultsView = nullptr;
+    TEurovocWinHintFrame* hintFrame = nullptr;
+    QFileDialog* openDatabaseDialog = nullptr;
+    QTimer* Timer = nullptr;
+    const std::vector<QPixmap>& slikeCvorova3;
+
+    // Replaces the thesaurus with the database in `fileName` and rebuilds tree and hits.
+    // Throws what the loader throws; the open thesaurus then stays as it was.
+    void OpenThesaurus(const std::string& fileName, const ProgressFunction& progress,
+                       int32_t steps);
+    void refillTree();
+    QTreeWidgetItem* nodeForRecord(int32_t id);
+    void ensureChildren(QTreeWidgetItem* item, int32_t depth);
+    static int32_t imageIndexFor(char kind, int32_t level);
+    void locateRecord(int32_t id);
+    void openProgress();
+    void goToSelectedResult();
+    int fillHint(int32_t id);
+    void scheduleHintHide();
+    bool pointerInHint() const;
+    void hintEntered(bool entered);
+
+    // Event handlers.
+    void otvoriBazuClick();
+    void izaberiHrvatskiClick();
+    void izaberiEngleskiClick();
+    void PronadjiIdClick();
+    void showUFClick();
+    void showIDClick();
+    void treeViewExpanding(QTreeWidgetItem* item);
+    // Colours of the selected item, with and without focus.
+    void treeViewAdvancedCustomDrawItem(bool focused);
+    void treeViewMouseMove(const QPoint& pos);
+    void treeViewClick();
+    void TimerTimer();
+    void searchBoxChange();
+    void searchBoxKeyDown(QKeyEvent* key);
+    void searchBoxExit();
+    void resultsViewClick();
+    void resultsViewKeyDown(QKeyEvent* key);
+    void resultsViewMouseMove(const QPoint& pos);
+
+    // What the window holds, for its owner and its tests.
+    const CEurovocTree* model() const { return tree.get(); }
+    const CEurovocTree::CQuery* currentQuery() const { return query.get(); }
+    int32_t currentLanguage() const { return language; }
+    int32_t shownHintId() const { return hintShownId; }
+    int32_t suppressedHintId() const { return hintSuppressedId; }
+    const std::vector<TLinkLabel*>& hintLineLabels() const { return hintLabels; }
+    int32_t lastConfirmedId() const { return lastFoundId; }
+    std::size_t createdItemCount() const { return nodeByRecord.size() - 1; }
+    // Reference shown by a tree item, -1 for none.
+    static int32_t referenceOf(const QTreeWidgetItem* item);
+    // Rows whose text the result list has asked for since the last search.
+    int convertedResultRows() const;
+
+    // Model text made ready for a control, and typed text made ready for the model.
+    QString toDisplayText(const std::string& utf8);
+    std::string fromDisplayText(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormResize();
+    void layoutPanels();
+    void layoutLeftPanel();
+    void layoutRightPanel();
+    void chooseLanguage(int32_t newLanguage, QAction* item);
+    bool recordExists(int32_t id) const;
+    QTreeWidgetItem* createItem(QTreeWidgetItem* parent, int32_t id);
+    QRect itemTextRect(QTreeWidgetItem* item) const;
+    QRect treeClientToHintParent(const QRect& r) const;
+    void hideHint();
+    void showMessage(const std::string& text, const std::string& caption);
+
+    std::unique_ptr<CEurovocTree> tree;
+    std::unique_ptr<CEurovocTree::CQuery> query;
+    int32_t language = 0;
+    CStringUtils::CStringConverter toDisplay;
+    CStringUtils::CStringConverter fromDisplay;
+    std::map<int32_t, QTreeWidgetItem*> nodeByRecord;
+    int32_t loadStep = 0;
+    bool treeHooked = false;
+    int leftWidth = 565;
+
+    int32_t hintShownId = -1;
+    int32_t hintSuppressedId = -1;
+    std::vector<EntryLine> hintLines;
+    std::vector<TLinkLabel*> hintLabels;
+    int32_t lastFoundId = 0;
+
+    TResultsModel* resultsModel = nullptr;
+    friend class TResultsModel;
+};

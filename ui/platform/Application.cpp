@@ -1,0 +1,24 @@
+#include "ui/platform/Application.h"
+
+#include "ui/platform/DisplayText.h"
+
+#include <QMessageBox>
+
+#include <stdexcept>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(std::runtime_error("Nepoznata pogreška."));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const std::exception& e, QWidget* parent) {
+    QMessageBox::critical(parent, applicationName(), DisplayUtf8(e.what()));
+}

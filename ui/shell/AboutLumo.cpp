@@ -1,0 +1,155 @@
+#include "ui/shell/AboutLumo.h"
+
+#include "ui/browser/LinkLabel.h"
+#include "ui/platform/DisplayText.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* Text(QWidget* owner, const char* name, const std::string& utf8) {
+    auto* label = new QLabel(DisplayUtf8(utf8), owner);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+TLinkLabel* Link(TAboutBox* box, const char* name, const std::string& address) {
+    auto* label = new TLinkLabel(box, true);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setText(DisplayUtf8(address));
+    QFont f = label->font();
+    f.setPointSize(9);
+    label->setFont(f);
+    QObject::connect(label, &TLinkLabel::clicked, box, [box, label] { box->link1Click(label); });
+    return label;
+}
+
+QFrame* Bevel(QWidget* owner, const char* name) {
+    auto* line = new QFrame(owner);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(DisplayUtf8("O programu"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(429, 474);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(45, 45);
+    Image1->setPixmap(DrawIcon());
+
+    Label21 = Text(this, "Label21", "Telar - Lumo 0.1");
+    Label21->setWordWrap(false);
+    QFont title(QStringLiteral("Verdana"));
+    title.setPixelSize(13);
+    title.setBold(true);
+    Label21->setFont(title);
+    Label4 = Text(this, "Label4",
+                  "Poluautomatsko indeksiranje dokumenata deskriptorima pojmovnika EUROVOC.");
+    Label5 = Text(this, "Label5",
+                  "Modul projekta Telar: preglednik pojmovnika i prikaz dokumenta s "
+                  "morfološkom analizom riječi.");
+    Label6 = Text(this, "Label6", "Prosinac 2004.");
+
+    auto* licence = Text(this, "LicenceLabel",
+                         "Lumo je slobodan program; smijete ga dijeliti i mijenjati pod uvjetima "
+                         "licence GNU General Public License, verzija 3.");
+    Label3 = Link(this, "Label3", "https://www.gnu.org/licenses/gpl-3.0.html");
+
+    auto* eurovoc = Text(this, "EurovocCredit",
+                         "Pojmovnik: EUROVOC, višejezični pojmovnik Europske unije. "
+                         "© Europska unija; izdavač je Ured za publikacije Europske unije.");
+    link1 = Link(this, "link1", "https://op.europa.eu/en/web/eu-vocabularies");
+    auto* lexicon = Text(this, "LexiconCredit",
+                         "Morfološki leksikon: izgrađen iz srpskohrvatskih jezičnih podataka "
+                         "projekta Apertium (apertium-hbs), licenca GNU GPL, verzija 3.");
+    Label1 = Link(this, "Label1", "https://github.com/apertium/apertium-hbs");
+    Label2 = Link(this, "Label2", "https://www.apertium.org");
+
+    Bevel1 = Bevel(this, "Bevel1");
+    Bevel2 = Bevel(this, "Bevel2");
+    Button1 = new QPushButton(DisplayUtf8("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 12);
+    column->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(Image1, 0, Qt::AlignTop);
+    auto* headText = new QVBoxLayout;
+    headText->setSpacing(4);
+    headText->addWidget(Label21);
+    headText->addWidget(Label4);
+    headText->addWidget(Label5);
+    headText->addWidget(Label6);
+    head->addLayout(headText, 1);
+    column->addLayout(head);
+    column->addSpacing(6);
+    column->addWidget(Bevel1);
+    column->addSpacing(4);
+    column->addWidget(eurovoc);
+    column->addWidget(link1);
+    column->addSpacing(8);
+    column->addWidget(lexicon);
+    column->addWidget(Label1);
+    column->addWidget(Label2);
+    column->addSpacing(4);
+    column->addWidget(Bevel2);
+    column->addSpacing(4);
+    column->addWidget(licence);
+    column->addWidget(Label3);
+    column->addStretch(1);
+    column->addWidget(Button1, 0, Qt::AlignHCenter);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TAboutBox::link1Click(QLabel* sender) {
+    // The result is not examined: a desktop without a browser simply opens nothing.
+    QDesktopServices::openUrl(QUrl(sender ? sender->text() : QString()));
+}
+
+QPixmap TAboutBox::DrawIcon() {
+    QPixmap icon(45, 45);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 51, 153));
+    p.drawRoundedRect(QRectF(1, 1, 43, 43), 7, 7);
+    p.setBrush(QColor(255, 204, 0));
+    p.drawEllipse(QRectF(9, 9, 27, 27));
+    p.setBrush(QColor(0, 51, 153));
+    p.drawEllipse(QRectF(15, 15, 15, 15));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(QRectF(0, 15, 45, 15), Qt::AlignCenter, QStringLiteral("L"));
+    return icon;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+class TLinkLabel;
+
+// "O programu": what the program is, its licence and where its data come from.
+// Created once at start-up; closing it only hides it.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* owner = nullptr);
+
+    QLabel* Image1;
+    QLabel* Label21;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    TLinkLabel* link1;
+    TLinkLabel* Label1;
+    TLinkLabel* Label2;
+    TLinkLabel* Label3;
+    QFrame* Bevel1;
+    QFrame* Bevel2;
+    QPushButton* Button1;
+
+    // Opens the web address that the clicked label shows.
+    void link1Click(QLabel* sender);
+
+    static QPixmap DrawIcon();
+};

@@ -1,0 +1,76 @@
+#include "ui/shell/Startup.h"
+
+#include "ui/browser/EurovocWin.h"
+#include "ui/platform/Application.h"
+#include "ui/platform/DisplayText.h"
+#include "ui/platform/StartupProgress.h"
+#include "ui/shell/AboutLumo.h"
+#include "ui/shell/SplashForm.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+LumoWindows
+CreateLumoWindows(const MainFormFactory& createMainForm,
+                  const std::function<std::unique_ptr<QWidget>(QWidget*)>& createWordSearch,
+                  const AboutBoxHook& joinAbout) {
+    // On screen before the first long job starts.
+    auto splash = std::make_unique<TSplashScreen>();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    QCoreApplication::setApplicationName(QStringLiteral("Lumo"));
+
+    LumoWindows windows;
+    windows.mainForm = createMainForm(StartupProgress());
+    windows.mainForm->show();
+    windows.browser = std::make_unique<TEurovocWinForm>();
+    windows.browser->show();
+    if (createWordSearch) {
+        windows.wordSearch = createWordSearch(windows.mainForm.get());
+    }
+    windows.about = std::make_unique<TAboutBox>(windows.mainForm.get());
+    if (joinAbout) {
+        joinAbout(windows.mainForm.get(), windows.about.get());
+    }
+
+    splash->close();
+    splash.reset();
+    return windows;
+}
+
+namespace {
+// Ends the message loop when the main form closes, whatever else is still open.
+class TMainFormWatch : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->isAccepted()) {
+            QCoreApplication::quit();
+        }
+        return false;
+    }
+};
+} // namespace
+
+int RunLumo(QApplication& app, const MainFormFactory& createMainForm,
+            const std::function<std::unique_ptr<QWidget>(QWidget*)>& createWordSearch,
+            const AboutBoxHook& joinAbout) {
+    try {
+        LumoWindows windows = CreateLumoWindows(createMainForm, createWordSearch, joinAbout);
+        TMainFormWatch watch;
+        windows.mainForm->installEventFilter(&watch);
+        QApplication::setQuitOnLastWindowClosed(false);
+        app.exec();
+        windows.mainForm->removeEventFilter(&watch);
+    } catch (...) {
+        // Whatever was created so far goes away with the windows' owners.
+        QMessageBox box(QMessageBox::NoIcon, DisplayUtf8("Greska"),
+                        DisplayUtf8("Dogodila se greska pri izvodjenju programa. Ponovno "
+                                    "pokrenite program."),
+                        QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("startupFailedMessage"));
+        box.exec();
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "text/Progress.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+class TAboutBox;
+class TEurovocWinForm;
+
+// Builds the main form; `progress` is the splash window's step, for the slow work the
+// form does while it is built.
+using MainFormFactory = std::function<std::unique_ptr<QWidget>(const ProgressFunction& progress)>;
+// Called with the main form and the about box once both exist, so they can be joined.
+using AboutBoxHook = std::function<void(QWidget* mainForm, TAboutBox* about)>;
+
+// The program's windows, in the order start-up creates them.
+struct LumoWindows {
+    std::unique_ptr<QWidget> mainForm;
+    std::unique_ptr<TEurovocWinForm> browser;
+    std::unique_ptr<QWidget> wordSearch; // may stay empty
+    std::unique_ptr<TAboutBox> about;
+};
+
+// Start-up up to the message loop: splash, title, main form, browser, word search, about
+// box, splash closed. Exceptions propagate.
+LumoWindows
+CreateLumoWindows(const MainFormFactory& createMainForm,
+                  const std::function<std::unique_ptr<QWidget>(QWidget*)>& createWordSearch = {},
+                  const AboutBoxHook& joinAbout = {});
+
+// The whole run: start-up, then the message loop until the main form closes. A failure of
+// start-up is reported in a message box; the result is 0 either way.
+int RunLumo(QApplication& app, const MainFormFactory& createMainForm,
+            const std::function<std::unique_ptr<QWidget>(QWidget*)>& createWordSearch = {},
+            const AboutBoxHook& joinAbout = {});
