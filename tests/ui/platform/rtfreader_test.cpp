@@ -1,0 +1,188 @@
+#include "ui/platform/RichTextView.h"
+#include "ui/platform/RtfReader.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray header = "{\\rtf1\\ansi\\deff0\\viewkind1 "
+                          "{\\colortbl ;\\red240\\green240\\blue240;\\red248\\green133\\blue136;}";
+
+// The text as positions count it: one character per shown character, '|' per block break.
+QString shown(const QTextDocument& doc) {
+    QString text = doc.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('|'));
+    return text;
+}
+
+QTextCharFormat formatAt(const QTextDocument& doc, int position) {
+    QTextCursor c(const_cast<QTextDocument*>(&doc));
+    c.setPosition(position + 1); // the format of the character before the cursor
+    return c.charFormat();
+}
+
+TEST(RtfReader, TextAndPositions) {
+    struct Case {
+        const char* body;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Dobar dan\\par \\par \\par}", QStringLiteral("Dobar dan|||")},
+        {"\\par\\li200\\ri200\\sb200\\sa100\\fs10 Naslov\\par\\li200\\fs22 Tekst}",
+         QStringLiteral("|Naslov|Tekst")},
+        // Line breaks of the file are not text; tabs are.
+        {"Do\r\nbar\n dan\tx}", QStringLiteral("Dobar dan\tx")},
+        {"a\\{b\\}c\\\\d}", QStringLiteral("a{b}c\\d")},
+        // CP1250 bytes, raw and escaped.
+        {"ku\xe6"
+         "e \\'e8\\'9a\\'8e}",
+         QStringLiteral("kuće čšŽ")},
+        // A control word's delimiter space is not text; digits after it stay.
+        {"\\highlight2 2004\\highlight  x}", QStringLiteral("2004 x")},
+        // Unknown words vanish; destinations vanish with everything in them.
+        {"{\\*\\generator Foo 1.0;}{\\fonttbl{\\f0 Arial;}}\\foo12 a{\\*\\unknown {x} y}b}",
+         QStringLiteral("ab")},
+        {"\\u269?x\\uc0\\u263 y\\line z}",
+         QStringLiteral("čxćy") + QChar::LineSeparator + QStringLiteral("z")},
+        {"{\\b jako}{\\i  nagnuto} \\~\\-x}", QStringLiteral("jako nagnuto \u00a0x")},
+    };
+    for (const Case& c : cases) {
+        QTextDocument doc;
+        ASSERT_TRUE(RtfReader::read(header + c.body, doc)) << c.body;
+        EXPECT_EQ(shown(doc), c.expected) << c.body;
+    }
+}
+
+TEST(RtfReader, ParagraphFormatting) {
+    QTextDocument doc;
+    ASSERT_TRUE(RtfReader::read(header + "\\par\\li200\\ri300\\sb200\\sa100\\qc\\fs22 A"
+                                         "\\par\\qr B\\par\\qj C\\par\\pard D}",
+                                doc));
+    ASSERT_EQ(doc.blockCount(), 5);
+    const QTextBlockFormat a = doc.findBlockByNumber(1).blockFormat();
+    EXPECT_NEAR(a.leftMargin(), 200 / 15.0, 0.01);
+    EXPECT_NEAR(a.rightMargin(), 300 / 15.0, 0.01);
+    EXPECT_NEAR(a.topMargin(), 200 / 15.0, 0.01);
+    EXPECT_NEAR(a.bottomMargin(), 100 / 15.0, 0.01);
+    EXPECT_EQ(a.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(doc.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(doc.findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignJustify);
+    // Paragraph settings carry over until \pard.
+    EXPECT_NEAR(doc.findBlockByNumber(3).blockFormat().leftMargin(), 200 / 15.0, 0.01);
+    EXPECT_EQ(doc.findBlockByNumber(4).blockFormat().leftMargin(), 0);
+}
+
+TEST(RtfReader, CharacterFormatting) {
+    QTextDocument doc;
+    // "ab cd ef gh": grey, highlighted, size 11 pt, and plain again.
+    ASSERT_TRUE(RtfReader::read(
+        header + "\\cf1 ab\\cf0 \\highlight2 cd\\highlight {\\fs22 ef}gh\\cf7 ij}", doc));
+    ASSERT_EQ(shown(doc), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(formatAt(doc, 0).foreground().color(), QColor(240, 240, 240));
+    EXPECT_FALSE(formatAt(doc, 0).hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_EQ(formatAt(doc, 2).background().color(), QColor(248, 133, 136));
+    EXPECT_FALSE(formatAt(doc, 2).hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_DOUBLE_EQ(formatAt(doc, 4).fontPointSize(), 11.0);
+    const QTextCharFormat plain = formatAt(doc, 6);
+    EXPECT_FALSE(plain.hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_FALSE(plain.hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_FALSE(plain.hasProperty(QTextFormat::FontPointSize));
+    // A colour the table lacks is the automatic one.
+    EXPECT_FALSE(formatAt(doc, 8).hasProperty(QTextFormat::ForegroundBrush));
+}
+
+TEST(RtfReader, DamagedInputNeverFails) {
+    const QByteArray inputs[] = {
+        "{\\rtf1",
+        "{\\rtf1 abc\\",
+        "{\\rtf1 abc\\'4",
+        "{\\rtf1 }}}}} abc {{{",
+        "{\\rtf1 \\fs99999999999999999999 x\\li-99999999999 y\\bin999999999 z}",
+        "{\\rtf1 \\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1 x}",
+        QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') +
+            " ok}",
+        QByteArray("{\\rtf1 a\0b}", 11),
+    };
+    for (const QByteArray& input : inputs) {
+        QTextDocument doc;
+        EXPECT_TRUE(RtfReader::read(input, doc));
+    }
+    QTextDocument deep;
+    RtfReader::read(QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + "deep" +
+                        QByteArray(100000, '}') + " ok}",
+                    deep);
+    EXPECT_EQ(shown(deep), QStringLiteral("deep ok"));
+}
+
+TEST(RtfReader, RejectsWhatIsNotRtf) {
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("old"));
+    EXPECT_FALSE(RtfReader::read("plain text", doc));
+    EXPECT_TRUE(doc.isEmpty());
+    EXPECT_FALSE(RtfReader::read({}, doc));
+}
+
+TEST(RtfReader, Cp1250RoundTrip) {
+    const QString croatian = QStringLiteral("ČčĆćĐđŠšŽž €„“");
+    EXPECT_EQ(RtfReader::fromCp1250(RtfReader::toCp1250(croatian)), croatian);
+    EXPECT_EQ(RtfReader::toCp1250(QStringLiteral("\u4e00")), QByteArray("?"));
+}
+
+TEST(RichTextView, LoadsFileAndKeepsSettings) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.rtf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(header + "\\par Dobar dan\\par}");
+    file.close();
+
+    RichTextView view;
+    EXPECT_TRUE(view.isReadOnly());
+    EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(view.palette().color(QPalette::Inactive, QPalette::Highlight),
+              view.palette().color(QPalette::Active, QPalette::Highlight));
+    ASSERT_TRUE(view.loadFromFile(path));
+    view.selectRange(7, 3);
+    EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("dan"));
+    // Loading again loses the selection and returns to the start.
+    ASSERT_TRUE(view.loadFromFile(path));
+    EXPECT_FALSE(view.textCursor().hasSelection());
+    EXPECT_EQ(view.textCursor().position(), 0);
+    // Out-of-range selections are clamped, never past the text.
+    view.selectRange(5, 1000);
+    EXPECT_EQ(view.selectionEnd(), view.document()->characterCount() - 1);
+    EXPECT_FALSE(view.loadFromFile(dir.filePath(QStringLiteral("missing.rtf"))));
+    EXPECT_TRUE(view.document()->isEmpty());
+}
+
+TEST(RichTextView, LeavesCommandKeysToWindowShortcuts) {
+    RichTextView view;
+    for (const auto& [key, mods] :
+         {std::pair{Qt::Key_C, Qt::ControlModifier}, std::pair{Qt::Key_V, Qt::ControlModifier},
+          std::pair{Qt::Key_F3, Qt::NoModifier}}) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, mods);
+        override.setAccepted(false);
+        QApplication::sendEvent(&view, &override);
+        EXPECT_FALSE(override.isAccepted()) << key;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,613 @@
+#include "ui/shell/Document.h"
+
+#include "document/RtfTraversal.h"
+#include "document/XmlTree.h"
+#include "morphology/LexiconBuilder.h"
+#include "morphology/Popuni.h"
+#include "ui/platform/RichTextView.h"
+#include "ui/platform/RtfReader.h"
+#include "ui/shell/InsertPojavnica.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString dataDir = QStringLiteral(LUMO_TEST_DATA_DIR "/ui/shell/data/");
+
+QString fixture(const char* name) {
+    return dataDir + QString::fromLatin1(name);
+}
+
+// ISO-8859-2 bytes as the windows show them.
+QString shownIso(const std::string& iso) {
+    CStringUtils::CStringConverter toCp1250("ISO-8859-2", "CP1250");
+    return RtfReader::fromCp1250(QByteArray::fromStdString(toCp1250.Convert(iso)));
+}
+
+std::string iso(const QString& text) {
+    CStringUtils::CStringConverter fromCp1250("CP1250", "ISO-8859-2");
+    return fromCp1250.Convert(RtfReader::toCp1250(text).toStdString());
+}
+
+// Runs `action`, closing the message box it shows; returns that box's text ("" if none).
+QString messageFrom(const std::function<void()>& action) {
+    QString text;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    timer.start();
+    action();
+    timer.stop();
+    return text;
+}
+
+// Answers the next search dialog with `text`, the kind and the check box, then OK.
+void answerSearchDialog(const QString& text, bool lemma, bool caseSensitive) {
+    QTimer::singleShot(20, [=] {
+        auto* dialog = qobject_cast<TInsertPojavnicaForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit1->selectAll();
+        dialog->Edit1->insert(text); // typed; keyClicks knows no letters beyond ASCII
+        dialog->CheckBox1->setChecked(caseSensitive);
+        QRadioButton* kind = lemma ? dialog->RadioButton2 : dialog->RadioButton1;
+        QTest::mouseClick(kind, Qt::LeftButton, {}, QPoint(6, kind->height() / 2));
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+}
+
+// A user's double-click on a row: the first click selects it.
+void doubleClickRow(TStringGrid* grid, int row) {
+    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+class DocumentWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        work = new QTemporaryDir();
+        ASSERT_TRUE(work->isValid());
+        BuildLexicon(
+            fixture("lexicon.tsv").toStdString(),
+            work->filePath(QStringLiteral("vjesnik-ucenje.kelda-2.0-1-ea.bin.gz")).toStdString(),
+            {});
+        ASSERT_TRUE(QDir::setCurrent(work->path()));
+    }
+    static void TearDownTestSuite() {
+        QDir::setCurrent(QDir::tempPath());
+        delete work;
+    }
+
+    void SetUp() override {
+        form = std::make_unique<TDocumentForm>(nullptr, [this] { ++progressCalls; });
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        view = form->RichEdit1;
+        view->setFocus();
+    }
+
+    void open(const char* name) { ASSERT_TRUE(form->openFile(fixture(name))); }
+
+    QStringList column(TStringGrid* grid, int col) const {
+        QStringList texts;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            texts << grid->model()->index(r, col).data().toString();
+        }
+        return texts;
+    }
+    QString heading(TStringGrid* grid, int col) const {
+        return grid->model()->headerData(col, Qt::Horizontal).toString();
+    }
+    QString selected() const { return view->textCursor().selectedText(); }
+    // Keys go to the window as a user's would; a closed dialog may have left it inactive.
+    void press(QKeyCombination key) {
+        if (QApplication::activeModalWidget() == nullptr && !form->isActiveWindow()) {
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        }
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : view, key.key(), key.keyboardModifiers());
+    }
+
+    // The format of the n-th occurrence of `word` in the view.
+    QTextCharFormat formatOf(const QString& word, int n = 0, bool wholeWord = true) const {
+        QTextCursor c(view->document());
+        for (int i = 0; i <= n; ++i) {
+            c = view->document()->find(
+                word, c,
+                QTextDocument::FindCaseSensitively |
+                    (wholeWord ? QTextDocument::FindWholeWords : QTextDocument::FindFlags()));
+        }
+        EXPECT_FALSE(c.isNull()) << word.toStdString();
+        return c.charFormat();
+    }
+    static bool greyed(const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::ForegroundBrush) &&
+               f.foreground().color() == QColor(240, 240, 240);
+    }
+    static bool highlighted(const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::BackgroundBrush) &&
+               f.background().color() == QColor(248, 133, 136);
+    }
+
+    static QTemporaryDir* work;
+    int progressCalls = 0;
+    std::unique_ptr<TDocumentForm> form;
+    RichTextView* view = nullptr;
+};
+
+QTemporaryDir* DocumentWindow::work = nullptr;
+
+TEST_F(DocumentWindow, StartsEmptyWithLexiconLoaded) {
+    EXPECT_EQ(progressCalls, 23);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lumo"));
+    EXPECT_EQ(form->size(), QSize(838, 647));
+    EXPECT_TRUE(view->document()->isEmpty());
+    EXPECT_TRUE(view->isReadOnly());
+    for (TStringGrid* grid : {form->StringGrid1, form->StringGrid2}) {
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_EQ(grid->model()->columnCount(), 1);
+    }
+    EXPECT_EQ(form->StringGrid1->tag, 1);
+    EXPECT_EQ(form->StringGrid2->tag, 2);
+    // From right to left: StringGrid2, StringGrid1, the view.
+    auto* splitter = form->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->widget(0), view);
+    EXPECT_EQ(splitter->widget(1), form->StringGrid1);
+    EXPECT_EQ(splitter->widget(2), form->StringGrid2);
+    EXPECT_EQ(splitter->handleWidth(), 3);
+    EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("Splitter1")), nullptr);
+    EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("Splitter2")), nullptr);
+}
+
+TEST_F(DocumentWindow, MissingLexiconFailsCreation) {
+    QTemporaryDir empty;
+    QDir::setCurrent(empty.path());
+    EXPECT_THROW(TDocumentForm failing, CPopuni::FileNotFoundException);
+    QDir::setCurrent(work->path());
+}
+
+TEST_F(DocumentWindow, MenusHaveTheirCaptionsAndShortcuts) {
+    struct Item {
+        const char* name;
+        QString caption;
+        QKeySequence key;
+    };
+    const Item items[] = {
+        {"Otvori1", QStringLiteral("Otvori ..."), QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"Pronadjilemu1", QStringLiteral("Pronađi ..."), QKeySequence(QStringLiteral("Ctrl+F"))},
+        {"Pronadjislijedeculemu1", QStringLiteral("Pronadi sljedeću"),
+         QKeySequence(QStringLiteral("F3"))},
+        {"Zasivistoprijeci1", QStringLiteral("Zasivi stop riječi"), QKeySequence()},
+        {"Oznacileme1", QStringLiteral("Označi leme"), QKeySequence()},
+        {"Ocistiformatiranja1", QStringLiteral("Očisti formatiranja"),
+         QKeySequence(QStringLiteral("Ctrl+C"))},
+        {"Oprogramu1", QStringLiteral("O programu"), QKeySequence(QStringLiteral("F1"))},
+        {"Copy1", QStringLiteral("Kopiraj"), QKeySequence(QStringLiteral("Ctrl+V"))},
+    };
+    for (const Item& item : items) {
+        auto* action = form->findChild<QAction*>(QString::fromLatin1(item.name));
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text(), item.caption) << item.name;
+        EXPECT_EQ(action->shortcut(), item.key) << item.name;
+    }
+    QStringList menus;
+    for (QAction* menu : form->menuBar()->actions()) {
+        menus << menu->text();
+    }
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("Datoteka"), QStringLiteral("Pronađi"),
+                                  QStringLiteral("Formatiranje"), QStringLiteral("Pomoć")}));
+    EXPECT_TRUE(form->N1->isSeparator());
+}
+
+TEST_F(DocumentWindow, CommandsWithoutDocumentDoNothing) {
+    const QString none = messageFrom([&] {
+        form->Zasivistoprijeci1Click();
+        form->Oznacileme1Click();
+        form->Ocistiformatiranja1Click();
+        press(Qt::Key_F3);
+        press(Qt::CTRL | Qt::Key_F);
+        QTest::mousePress(form->StringGrid1->heading()->viewport(), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        form->StringGrid1DblClick(form->StringGrid1);
+        form->StringGrid2DblClick(form->StringGrid2);
+    });
+    EXPECT_EQ(none, QString());
+    EXPECT_TRUE(view->document()->isEmpty());
+    EXPECT_EQ(form->StringGrid1->model()->rowCount(), 0);
+}
+
+TEST_F(DocumentWindow, OpensThroughTheDialog) {
+    QTimer::singleShot(20, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("OpenDialog1"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(fixture("styled.xml"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    form->Otvori1Click();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("EUROVOC Sarna :: ") +
+                                       QDir::toNativeSeparators(fixture("styled.xml")));
+    EXPECT_TRUE(view->document()->toPlainText().contains(QStringLiteral("Knjiga o kući")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("SARNA_tmp.rtf")));
+}
+
+TEST_F(DocumentWindow, ListsAndTheirSortOrders) {
+    open("styled.xml");
+    TStringGrid* forms = form->StringGrid1;
+    TStringGrid* lemmas = form->StringGrid2;
+    EXPECT_EQ(heading(forms, 0), QStringLiteral("Različnica"));
+    EXPECT_EQ(heading(forms, 1), QStringLiteral("Frekvencija"));
+    EXPECT_EQ(heading(lemmas, 0), QStringLiteral("Lema"));
+    EXPECT_EQ(heading(lemmas, 1), QStringLiteral("Frekvencija"));
+    const QStringList alphabetical{
+        QStringLiteral("dan"),  QStringLiteral("dobar"),   QStringLiteral("knjiga"),
+        QStringLiteral("kuća"), QStringLiteral("kuće"),    QStringLiteral("kući"),
+        QStringLiteral("ovo"),  QStringLiteral("pisanje"), QStringLiteral("pisati")};
+    EXPECT_EQ(column(forms, 0), alphabetical);
+    EXPECT_EQ(column(forms, 1),
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("5"),
+                           QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
+                           QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    // Most frequent first; equal counts in reverse alphabetical order.
+    EXPECT_EQ(column(lemmas, 0),
+              (QStringList{QStringLiteral("knjiga"), QStringLiteral("kuć(a|e)"),
+                           QStringLiteral("pisati,pisanje"), QStringLiteral("ovaj"),
+                           QStringLiteral("dobar"), QStringLiteral("dan")}));
+    EXPECT_EQ(column(lemmas, 1),
+              (QStringList{QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("2"),
+                           QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+
+    // Any button on a heading sorts; the first click on a column sorts it descending.
+    const int countX = forms->columnWidth(0) + 5;
+    QTest::mousePress(forms->heading()->viewport(), Qt::RightButton, {}, QPoint(countX, 5));
+    EXPECT_EQ(
+        column(forms, 0),
+        (QStringList{QStringLiteral("knjiga"), QStringLiteral("kuća"), QStringLiteral("pisati"),
+                     QStringLiteral("pisanje"), QStringLiteral("ovo"), QStringLiteral("kući"),
+                     QStringLiteral("kuće"), QStringLiteral("dobar"), QStringLiteral("dan")}));
+    QTest::mousePress(forms->heading()->viewport(), Qt::LeftButton, {}, QPoint(countX, 5));
+    EXPECT_EQ(column(forms, 0).first(), QStringLiteral("dan"));
+    EXPECT_EQ(column(forms, 0).last(), QStringLiteral("knjiga"));
+    QTest::mousePress(forms->heading()->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
+    QStringList reversed = alphabetical;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(column(forms, 0), reversed);
+    // A press below the heading row sorts nothing.
+    QTest::mouseClick(forms->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(column(forms, 0), reversed);
+
+    QTest::mousePress(lemmas->heading()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(column(lemmas, 0),
+              (QStringList{QStringLiteral("pisati,pisanje"), QStringLiteral("ovaj"),
+                           QStringLiteral("kuć(a|e)"), QStringLiteral("knjiga"),
+                           QStringLiteral("dobar"), QStringLiteral("dan")}));
+}
+
+TEST_F(DocumentWindow, SortArrowShowsOrder) {
+    open("styled.xml");
+    QApplication::processEvents();
+    // Red at the triangle's point side: up means red low at the sides, down high at the sides.
+    auto arrowAt = [](TStringGrid* grid, int col) {
+        const QImage image = grid->heading()->viewport()->grab().toImage();
+        const int r =
+            grid->heading()->sectionViewportPosition(col) + grid->heading()->sectionSize(col);
+        const auto red = [&](int x, int y) { return image.pixelColor(x, y) == QColor(255, 0, 0); };
+        if (red(r - 13, 10) && !red(r - 13, 7)) {
+            return QStringLiteral("up");
+        }
+        if (red(r - 13, 7) && !red(r - 13, 10)) {
+            return QStringLiteral("down");
+        }
+        return QStringLiteral("none");
+    };
+    EXPECT_EQ(arrowAt(form->StringGrid1, 0), QStringLiteral("up"));
+    EXPECT_EQ(arrowAt(form->StringGrid1, 1), QStringLiteral("none"));
+    EXPECT_EQ(arrowAt(form->StringGrid2, 1), QStringLiteral("down"));
+    EXPECT_EQ(arrowAt(form->StringGrid2, 0), QStringLiteral("none"));
+    QTest::mousePress(form->StringGrid1->heading()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(arrowAt(form->StringGrid1, 0), QStringLiteral("down"));
+}
+
+TEST_F(DocumentWindow, DocumentWithoutKnownWordsHasEmptyLists) {
+    open("unknown.xml");
+    EXPECT_EQ(form->StringGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(form->StringGrid2->model()->rowCount(), 0);
+    EXPECT_EQ(heading(form->StringGrid1, 0), QStringLiteral("Različnica"));
+    EXPECT_EQ(messageFrom([&] { form->StringGrid1DblClick(form->StringGrid1); }), QString());
+}
+
+TEST_F(DocumentWindow, FormattingModesAsShown) {
+    open("styled.xml");
+    EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
+
+    form->Zasivistoprijeci1Click();
+    EXPECT_TRUE(greyed(formatOf(QStringLiteral("je"))));      // unknown (too short)
+    EXPECT_TRUE(greyed(formatOf(QStringLiteral("2004"))));    // unknown
+    EXPECT_FALSE(greyed(formatOf(QStringLiteral("knjiga")))); // known
+    EXPECT_FALSE(highlighted(formatOf(QStringLiteral("knjiga"))));
+
+    // "kuće": the part it shares with its pattern kuć{a|e} is marked, the ending is not.
+    form->Oznacileme1Click();
+    QTextCursor c = view->document()->find(QStringLiteral("kuće"));
+    ASSERT_FALSE(c.isNull());
+    QTextCursor probe(view->document());
+    probe.setPosition(c.selectionStart() + 3);
+    EXPECT_TRUE(highlighted(probe.charFormat()));
+    probe.setPosition(c.selectionEnd());
+    EXPECT_FALSE(highlighted(probe.charFormat()));
+    EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
+
+    // Ctrl+C clears the formatting instead of copying.
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+    form->Zasivistoprijeci1Click();
+    view->setFocus();
+    view->selectRange(1, 6);
+    press(Qt::CTRL | Qt::Key_C);
+    EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+    form->Ocistiformatiranja1Click();
+    EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
+    EXPECT_FALSE(highlighted(formatOf(QStringLiteral("kuće"))));
+}
+
+TEST_F(DocumentWindow, ParagraphsAndStylesReachTheView) {
+    open("styled.xml");
+    const QTextDocument* doc = view->document();
+    const QTextBlock heading =
+        doc->findBlock(doc->find(QStringLiteral("Knjiga o kući")).selectionStart());
+    // The white space after the heading's element belongs to it; the XML's line break does not.
+    EXPECT_EQ(heading.text(), QStringLiteral("Knjiga o kući  "));
+    EXPECT_EQ(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_DOUBLE_EQ(formatOf(QStringLiteral("Knjiga")).fontPointSize(), 11.0); // \fs22
+    // The span stays inside its paragraph; the XML's line breaks are gone.
+    const QTextBlock body =
+        doc->findBlock(doc->find(QStringLiteral("KNJIGA"), 0, QTextDocument::FindCaseSensitively)
+                           .selectionStart());
+    EXPECT_TRUE(body.text().startsWith(
+        QStringLiteral("Dobar dan, ovo je knjiga      i KNJIGA o kuće i      kuća.")))
+        << body.text().toStdString();
+    EXPECT_EQ(body.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+}
+
+TEST_F(DocumentWindow, ViewCharactersMatchTheWriter) {
+    // Every token lands in the view exactly where the writer says it does.
+    for (const char* name : {"styled.xml", "plain.xml", "unknown.xml"}) {
+        open(name);
+        for (void (TDocumentForm::*mode)() :
+             {&TDocumentForm::Ocistiformatiranja1Click, &TDocumentForm::Zasivistoprijeci1Click,
+              &TDocumentForm::Oznacileme1Click}) {
+            (form.get()->*mode)();
+            const QString text = view->document()->toRawText();
+            for (const auto& [node, offset] : form->writer()->viewPositions()) {
+                QString expected = shownIso(node->data->text);
+                expected.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+                EXPECT_EQ(text.mid(offset, expected.size()), expected) << name << " at " << offset;
+            }
+        }
+    }
+}
+
+TEST_F(DocumentWindow, WordFormSearchSelectsEachMatchAndWraps) {
+    open("styled.xml");
+    view->setFocus();
+    answerSearchDialog(QStringLiteral("KNJIGA"), false, false);
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(form->searchText, "knjiga");
+    // Heading, body, the inline element, the next paragraph, its last word, then around.
+    const QStringList expected{QStringLiteral("Knjiga"), QStringLiteral("knjiga"),
+                               QStringLiteral("KNJIGA"), QStringLiteral("Knjiga"),
+                               QStringLiteral("knjiga"), QStringLiteral("Knjiga")};
+    QList<int> starts;
+    for (int i = 0; i < expected.size(); ++i) {
+        if (i > 0) {
+            press(Qt::Key_F3);
+        }
+        EXPECT_EQ(selected(), expected[i]) << i;
+        starts << view->selectionStart();
+    }
+    EXPECT_EQ(starts.first(), starts.last());
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_GT(starts[i], starts[i - 1]);
+    }
+    // Every match is highlighted, whatever its case.
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("KNJIGA"))));
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("Knjiga"), 1)));
+    EXPECT_FALSE(highlighted(formatOf(QStringLiteral("Dobar"))));
+
+    // A word that begins exactly at the caret is found.
+    view->selectRange(starts[2], 0);
+    press(Qt::Key_F3);
+    EXPECT_EQ(view->selectionStart(), starts[2]);
+}
+
+TEST_F(DocumentWindow, CaseSensitiveAndSingleMatches) {
+    open("styled.xml");
+    answerSearchDialog(QStringLiteral("Knjiga"), false, true);
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(selected(), QStringLiteral("Knjiga"));
+    const int first = view->selectionStart();
+    press(Qt::Key_F3);
+    EXPECT_EQ(selected(), QStringLiteral("Knjiga"));
+    EXPECT_GT(view->selectionStart(), first);
+    press(Qt::Key_F3);
+    EXPECT_EQ(view->selectionStart(), first);
+    // Capitals match nothing in the highlighting, which compares lower-cased forms.
+    EXPECT_FALSE(highlighted(formatOf(QStringLiteral("Knjiga"))));
+
+    // The last word of the heading, found once: F3 selects it again.
+    answerSearchDialog(QStringLiteral("kući"), false, false);
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(selected(), QStringLiteral("kući"));
+    const int only = view->selectionStart();
+    press(Qt::Key_F3);
+    EXPECT_EQ(selected(), QStringLiteral("kući"));
+    EXPECT_EQ(view->selectionStart(), only);
+}
+
+TEST_F(DocumentWindow, LemmaSearch) {
+    open("styled.xml");
+    answerSearchDialog(QStringLiteral("KUĆA"), true, false);
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(form->searchKind, 2);
+    EXPECT_EQ(form->searchText, iso(QStringLiteral("kuća")));
+    QStringList found;
+    for (int i = 0; i < 5; ++i) {
+        found << selected();
+        press(Qt::Key_F3);
+    }
+    EXPECT_EQ(found,
+              (QStringList{QStringLiteral("kući"), QStringLiteral("kuće"), QStringLiteral("kuća"),
+                           QStringLiteral("kuća"), QStringLiteral("kući")}));
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("kuće"))));
+    EXPECT_FALSE(highlighted(formatOf(QStringLiteral("knjiga"))));
+
+    // A check mark set before choosing "Lema" still counts: the text is not lower-cased.
+    const QString message = messageFrom([&] {
+        answerSearchDialog(QStringLiteral("KUĆA"), true, true);
+        press(Qt::CTRL | Qt::Key_F);
+    });
+    EXPECT_EQ(form->searchText, iso(QStringLiteral("KUĆA")));
+    EXPECT_EQ(message, QStringLiteral("Lema nije pronadena!"));
+}
+
+TEST_F(DocumentWindow, NotFoundLeavesTheViewAlone) {
+    open("styled.xml");
+    answerSearchDialog(QStringLiteral("dobar"), false, false);
+    press(Qt::CTRL | Qt::Key_F);
+    const int at = view->selectionStart();
+    // Words the lexicon does not know are never found.
+    const QString message = messageFrom([&] {
+        answerSearchDialog(QStringLiteral("2004"), false, false);
+        press(Qt::CTRL | Qt::Key_F);
+    });
+    EXPECT_EQ(message, QStringLiteral("Pojavnica nije pronadena!"));
+    EXPECT_EQ(selected(), QStringLiteral("Dobar"));
+    EXPECT_EQ(view->selectionStart(), at);
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("Dobar"))));
+
+    // "Odustani" changes nothing.
+    QTimer::singleShot(20, [] {
+        auto* dialog = qobject_cast<TInsertPojavnicaForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit1->insert(QStringLiteral("kuća"));
+        QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    });
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(form->searchText, "2004");
+    EXPECT_EQ(view->selectionStart(), at);
+}
+
+TEST_F(DocumentWindow, DoubleClicksSearch) {
+    open("styled.xml");
+    TStringGrid* forms = form->StringGrid1;
+    doubleClickRow(forms, 3);
+    EXPECT_EQ(form->searchKind, 1);
+    EXPECT_EQ(form->searchText, iso(QStringLiteral("kuća")));
+    EXPECT_EQ(selected(), QStringLiteral("kuća"));
+
+    // The lemma row shows "kuć(a|e)" and searches its pattern.
+    TStringGrid* lemmas = form->StringGrid2;
+    doubleClickRow(lemmas, 1);
+    EXPECT_EQ(form->searchKind, 2);
+    EXPECT_EQ(form->searchText, iso(QStringLiteral("kuć{a|e}")));
+    // It goes on from the selection (the first "kuća."): next "{kuća}", then around to the heading.
+    EXPECT_EQ(selected(), QStringLiteral("kuća"));
+    press(Qt::Key_F3);
+    EXPECT_EQ(selected(), QStringLiteral("kući"));
+
+    // Ctrl+V copies the selection.
+    view->setFocus();
+    press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kući"));
+}
+
+TEST_F(DocumentWindow, SearchSurvivesOpeningAnotherDocument) {
+    open("styled.xml");
+    answerSearchDialog(QStringLiteral("knjiga"), false, false);
+    press(Qt::CTRL | Qt::Key_F);
+    open("plain.xml");
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    press(Qt::Key_F3);
+    EXPECT_EQ(selected(), QStringLiteral("knjiga"));
+    press(Qt::Key_F3);
+    EXPECT_EQ(selected(), QStringLiteral("knjiga"));
+    EXPECT_NE(view->document()->toPlainText().indexOf(QStringLiteral("kuće, knjiga")), -1);
+    EXPECT_EQ(view->selectionStart(),
+              view->document()->toRawText().indexOf(QStringLiteral("kuće, knjiga")) + 6);
+}
+
+TEST_F(DocumentWindow, FailedOpeningKeepsThePreviousDocument) {
+    open("styled.xml");
+    const QString title = form->windowTitle();
+    const QString text = view->document()->toPlainText();
+    const QStringList forms = column(form->StringGrid1, 0);
+    for (const char* name : {"broken.xml", "missing.xml"}) {
+        const QString message = messageFrom([&] { EXPECT_FALSE(form->openFile(fixture(name))); });
+        EXPECT_TRUE(message.contains(fixture(name))) << message.toStdString();
+        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(view->document()->toPlainText(), text);
+        EXPECT_EQ(column(form->StringGrid1, 0), forms);
+    }
+    // Lists, modes and search all still work on the previous document.
+    form->Zasivistoprijeci1Click();
+    EXPECT_TRUE(greyed(formatOf(QStringLiteral("je"))));
+    doubleClickRow(form->StringGrid1, 2);
+    EXPECT_EQ(selected(), QStringLiteral("Knjiga"));
+    EXPECT_EQ(form->documentFileName(), fixture("styled.xml"));
+}
+
+TEST_F(DocumentWindow, UnwritableRtfFileIsReported) {
+    open("plain.xml");
+    // A directory in the file's place: the file cannot be replaced.
+    ASSERT_TRUE(QFile::remove(QStringLiteral("SARNA_tmp.rtf")));
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("SARNA_tmp.rtf")));
+    const QString message = messageFrom([&] { open("styled.xml"); });
+    QDir().rmdir(QStringLiteral("SARNA_tmp.rtf"));
+    EXPECT_TRUE(message.contains(QStringLiteral("SARNA_tmp.rtf"))) << message.toStdString();
+    // The view shows the new document, not what it showed before.
+    EXPECT_TRUE(view->document()->toPlainText().contains(QStringLiteral("Knjiga o kući")));
+    answerSearchDialog(QStringLiteral("knjiga"), false, false);
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(selected(), QStringLiteral("Knjiga"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

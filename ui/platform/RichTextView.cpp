@@ -1,0 +1,111 @@
+#include "ui/platform/RichTextView.h"
+
+#include "ui/platform/RtfReader.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+RichTextView::RichTextView(QWidget* parent) : QTextEdit(parent) {
+    setReadOnly(true);
+    setAcceptRichText(true);
+    setUndoRedoEnabled(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    keepSelectionColours();
+}
+
+void RichTextView::keepSelectionColours() {
+    QPalette p = palette();
+    p.setBrush(QPalette::Inactive, QPalette::Highlight,
+               p.brush(QPalette::Active, QPalette::Highlight));
+    p.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+               p.brush(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+}
+
+void RichTextView::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) {
+        keepSelectionColours();
+    }
+}
+
+bool RichTextView::loadFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        loadFromData({});
+        return false;
+    }
+    return loadFromData(file.readAll());
+}
+
+bool RichTextView::loadFromData(const QByteArray& rtf) {
+    // A fresh document, filled while no layout watches it, is far quicker than editing the
+    // shown one.
+    auto* fresh = new QTextDocument(this);
+    fresh->setUndoRedoEnabled(false);
+    fresh->setDefaultFont(font());
+    const bool ok = RtfReader::read(rtf, *fresh);
+    // The editor frees a document it made itself; the ones made here are freed here.
+    const QPointer<QTextDocument> old = document();
+    setDocument(fresh);
+    if (old != nullptr && old->parent() == this) {
+        delete old.data();
+    }
+    moveCursor(QTextCursor::Start);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    return ok;
+}
+
+void RichTextView::selectRange(int start, int length) {
+    const int last = std::max(0, document()->characterCount() - 1);
+    const int from = std::clamp(start, 0, last);
+    const int to = std::clamp(start + std::max(0, length), from, last);
+    QTextCursor c(document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+int RichTextView::selectionStart() const {
+    return textCursor().selectionStart();
+}
+
+int RichTextView::selectionEnd() const {
+    return textCursor().selectionEnd();
+}
+
+bool RichTextView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0 ||
+                             (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+        if (command) {
+            // Not claimed: a window shortcut for the key runs first; a key no shortcut
+            // wants still reaches keyPressEvent (Ctrl+A, Ctrl+Home, ...).
+            event->ignore();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void RichTextView::contextMenuEvent(QContextMenuEvent* event) {
+    if (popupMenu != nullptr) {
+        popupMenu->exec(event->globalPos());
+        event->accept();
+        return;
+    }
+    QTextEdit::contextMenuEvent(event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QTextEdit>
+
+class QMenu;
+
+// Read-only rich-text view of an RTF file. Keeps its selection visible while another
+// control has the focus, always shows both scroll bars, and leaves every key with Ctrl,
+// Alt or a function key to the window's shortcuts first (the document window gives
+// Ctrl+C and Ctrl+V commands of its own).
+class RichTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextView(QWidget* parent = nullptr);
+
+    // Replaces the whole content by the RTF in `path`; the view scrolls to the start and
+    // the selection is lost. On failure (file unreadable, not RTF) the view is left empty.
+    bool loadFromFile(const QString& path);
+    bool loadFromData(const QByteArray& rtf);
+
+    // Shown on a right click in place of the editor's own menu; not owned.
+    void setPopupMenu(QMenu* menu) { popupMenu = menu; }
+
+    // Selects `length` characters from `start` (clamped to the text) and scrolls to them.
+    void selectRange(int start, int length);
+    int selectionStart() const;
+    int selectionEnd() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void keepSelectionColours();
+
+    QMenu* popupMenu = nullptr;
+};

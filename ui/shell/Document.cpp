@@ -1,0 +1,567 @@
+#include "ui/shell/Document.h"
+
+#include "document/Commands.h"
+#include "document/RtfTraversal.h"
+#include "document/XmlTree.h"
+#include "morphology/Popuni.h"
+#include "ui/platform/RichTextView.h"
+#include "ui/platform/RtfReader.h"
+#include "ui/shell/InsertPojavnica.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+
+#include <algorithm>
+
+namespace {
+
+const char* const lexiconFile = "vjesnik-ucenje.kelda-2.0-1-ea.bin.gz";
+const char* const rtfFile = "SARNA_tmp.rtf";
+constexpr int gridRowHeight = 18;
+
+QFont smallFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(9);
+    return font;
+}
+
+// Stable, so entries that compare equal keep the dictionary's order; descending is the exact
+// reverse of ascending, ties included.
+void sortList(std::vector<CDict::ListEntry>& list, int column, bool descending) {
+    if (column == 0) {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            const int32_t c = CStringUtils::CompareIso(a.display.c_str(), b.display.c_str());
+            return c != 0 ? c < 0 : a.count < b.count;
+        });
+    } else {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            if (a.count != b.count) {
+                return a.count < b.count;
+            }
+            return CStringUtils::CompareIso(a.display.c_str(), b.display.c_str()) < 0;
+        });
+    }
+    if (descending) {
+        std::reverse(list.begin(), list.end());
+    }
+}
+
+} // namespace
+
+// --- word lists ---------------------------------------------------------------------------
+
+void TWordListModel::setRows(QStringList newHeadings, std::vector<QString> newTexts,
+                             const std::vector<CDict::ListEntry>* newEntries) {
+    beginResetModel();
+    headings = std::move(newHeadings);
+    texts = std::move(newTexts);
+    entries = newEntries;
+    endResetModel();
+}
+
+int TWordListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(texts.size());
+}
+
+int TWordListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(headings.size());
+}
+
+QVariant TWordListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || entries == nullptr || index.row() >= static_cast<int>(texts.size())) {
+        return {};
+    }
+    const auto row = static_cast<std::size_t>(index.row());
+    if (role == Qt::DisplayRole) {
+        return index.column() == 0 ? QVariant(texts[row])
+                                   : QVariant(QString::number((*entries)[row].count));
+    }
+    if (role == KeyRole) {
+        return QByteArray::fromStdString((*entries)[row].key);
+    }
+    return {};
+}
+
+QVariant TWordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < headings.size()) {
+        return headings[section];
+    }
+    return {};
+}
+
+TWordListHeader::TWordListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setFixedHeight(gridRowHeight);
+}
+
+void TWordListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (logicalIndex != sortColumn) {
+        return;
+    }
+    const int r = rect.x() + rect.width();
+    const int top = rect.y();
+    painter->save();
+    // The style may leave a clip of its own behind; the arrow belongs to the whole cell.
+    painter->setClipRect(rect);
+    painter->setPen(Qt::NoPen);
+    painter->fillRect(QRect(QPoint(r - 18, top + 1), QPoint(r - 1, top + 15)), palette().button());
+    painter->setBrush(QColor(255, 0, 0));
+    painter->setPen(QColor(255, 0, 0));
+    QPolygon arrow;
+    if (descending) {
+        arrow << QPoint(r - 15, top + 6) << QPoint(r - 10, top + 11) << QPoint(r - 5, top + 6);
+    } else {
+        arrow << QPoint(r - 15, top + 11) << QPoint(r - 10, top + 6) << QPoint(r - 5, top + 11);
+    }
+    painter->drawPolygon(arrow);
+    painter->restore();
+}
+
+TStringGrid::TStringGrid(QWidget* parent)
+    : QTableView(parent), listModel(new TWordListModel(this)), header(new TWordListHeader(this)) {
+    setHorizontalHeader(header);
+    setModel(listModel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(gridRowHeight);
+    verticalHeader()->setMinimumSectionSize(gridRowHeight);
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setMinimumWidth(20);
+    setFont(smallFont());
+    header->setFont(smallFont());
+}
+
+int TStringGrid::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex& index : rows) {
+        if (first < 0 || index.row() < first) {
+            first = index.row();
+        }
+    }
+    return first;
+}
+
+// --- the window -----------------------------------------------------------------------------
+
+TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress)
+    : QMainWindow(owner), toDisplay("ISO-8859-2", "CP1250"), fromDisplay("CP1250", "ISO-8859-2") {
+    setObjectName(QStringLiteral("DocumentForm"));
+    lexicon = std::make_unique<CPopuni>(lexiconFile, progress);
+
+    resize(838, 647);
+    setWindowTitle(QStringLiteral("Lumo"));
+
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitters"));
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+
+    RichEdit1 = new RichTextView(splitter);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setFont(smallFont());
+    StringGrid1 = makeGrid(1, 159, "StringGrid1");
+    StringGrid2 = makeGrid(2, 163, "StringGrid2");
+    splitter->addWidget(RichEdit1);
+    splitter->addWidget(StringGrid1);
+    splitter->addWidget(StringGrid2);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 0);
+    splitter->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+    splitter->handle(2)->setObjectName(QStringLiteral("Splitter2"));
+    splitter->setSizes({838 - 159 - 163 - 6, 159, 163});
+    setCentralWidget(splitter);
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("Svi dokumenti (*.*)"), QStringLiteral("Xml dokumenti (*.xml)")});
+
+    buildMenus();
+    searchText.clear();
+}
+
+TDocumentForm::~TDocumentForm() {
+    // The writer and the tree refer to the style table and the dictionary.
+    rtfWriter.reset();
+    docTree.reset();
+    commands.reset();
+    dict.reset();
+}
+
+TStringGrid* TDocumentForm::makeGrid(int tagValue, int width, const char* name) {
+    auto* grid = new TStringGrid(splitter);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->tag = tagValue;
+    grid->resize(width, grid->height());
+    grid->heading()->viewport()->installEventFilter(this);
+    connect(grid, &QTableView::doubleClicked, this, [this, grid] {
+        if (grid->tag == 1) {
+            StringGrid1DblClick(grid);
+        } else {
+            StringGrid2DblClick(grid);
+        }
+    });
+    return grid;
+}
+
+void TDocumentForm::buildMenus() {
+    auto makeAction = [this](const QString& caption, const char* name, const QKeySequence& key,
+                             void (TDocumentForm::*handler)()) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    Otvori1 = makeAction(QStringLiteral("Otvori ..."), "Otvori1",
+                         QKeySequence(Qt::CTRL | Qt::Key_O), &TDocumentForm::Otvori1Click);
+    Pronadjilemu1 = makeAction(QStringLiteral("Pronađi ..."), "Pronadjilemu1",
+                               QKeySequence(Qt::CTRL | Qt::Key_F), &TDocumentForm::Pronadji1Click);
+    Pronadjislijedeculemu1 =
+        makeAction(QStringLiteral("Pronadi sljedeću"), "Pronadjislijedeculemu1",
+                   QKeySequence(Qt::Key_F3), &TDocumentForm::Pronadjislijedecu1Click);
+    Zasivistoprijeci1 = makeAction(QStringLiteral("Zasivi stop riječi"), "Zasivistoprijeci1", {},
+                                   &TDocumentForm::Zasivistoprijeci1Click);
+    Oznacileme1 = makeAction(QStringLiteral("Označi leme"), "Oznacileme1", {},
+                             &TDocumentForm::Oznacileme1Click);
+    Ocistiformatiranja1 =
+        makeAction(QStringLiteral("Očisti formatiranja"), "Ocistiformatiranja1",
+                   QKeySequence(Qt::CTRL | Qt::Key_C), &TDocumentForm::Ocistiformatiranja1Click);
+    Oprogramu1 = makeAction(QStringLiteral("O programu"), "Oprogramu1", QKeySequence(Qt::Key_F1),
+                            &TDocumentForm::Oprogramu1Click);
+    Copy1 = makeAction(QStringLiteral("Kopiraj"), "Copy1", QKeySequence(Qt::CTRL | Qt::Key_V),
+                       &TDocumentForm::Copy1Click);
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("Datoteka"));
+    file->addAction(Otvori1);
+    QMenu* find = bar->addMenu(QStringLiteral("Pronađi"));
+    find->addAction(Pronadjilemu1);
+    find->addAction(Pronadjislijedeculemu1);
+    QMenu* format = bar->addMenu(QStringLiteral("Formatiranje"));
+    format->addAction(Zasivistoprijeci1);
+    format->addAction(Oznacileme1);
+    N1 = format->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    format->addAction(Ocistiformatiranja1);
+    QMenu* help = bar->addMenu(QStringLiteral("Pomoć"));
+    help->addAction(Oprogramu1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(Copy1);
+    RichEdit1->setPopupMenu(PopupMenu1);
+    // The context menu is not part of the window until shown; its shortcut must work anyway.
+    addAction(Copy1);
+}
+
+TInsertPojavnicaForm* TDocumentForm::searchDialog() {
+    if (insertPojavnicaForm == nullptr) {
+        insertPojavnicaForm = new TInsertPojavnicaForm(this);
+    }
+    return insertPojavnicaForm;
+}
+
+QString TDocumentForm::display(const std::string& iso) {
+    return RtfReader::fromCp1250(QByteArray::fromStdString(toDisplay.Convert(iso)));
+}
+
+void TDocumentForm::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Lumo"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TDocumentForm::showError(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Greška"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool TDocumentForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (TStringGrid* grid : {StringGrid1, StringGrid2}) {
+            if (watched == grid->heading()->viewport()) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint at = mouse->position().toPoint();
+                StringGrid1MouseDown(grid, mouse->button(), at.x() + grid->heading()->offset(),
+                                     at.y());
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- opening and showing -------------------------------------------------------------------
+
+void TDocumentForm::Otvori1Click() {
+    if (OpenDialog1->exec() != QDialog::Accepted) {
+        return;
+    }
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (!chosen.isEmpty()) {
+        openFile(QDir::toNativeSeparators(chosen.first()));
+    }
+}
+
+bool TDocumentForm::openFile(const QString& path) {
+    const QString previous = fileName;
+    fileName = path;
+    if (!openDocument()) {
+        fileName = previous;
+        return false;
+    }
+    return true;
+}
+
+bool TDocumentForm::openDocument() {
+    const std::string name = QFile::encodeName(QDir::fromNativeSeparators(fileName)).toStdString();
+    // Built aside and swapped in only once the document has been read, so a failure leaves
+    // the shown document, its lists and its search whole.
+    std::unique_ptr<CDict> newDict;
+    std::unique_ptr<Commands> newCommands;
+    std::unique_ptr<CXmlTree> newTree;
+    std::unique_ptr<CRtfTraversal> newWriter;
+    try {
+        newDict = std::make_unique<CDict>();
+        newCommands = std::make_unique<Commands>(name);
+        newTree = std::make_unique<CXmlTree>(*newCommands, *lexicon);
+        newWriter = std::make_unique<CRtfTraversal>(rtfFile, *newCommands, *newDict);
+        newTree->parse(name, *newDict);
+    } catch (const std::exception&) {
+        newWriter.reset();
+        newTree.reset();
+        showError(QStringLiteral("Dokument se ne može otvoriti:\n%1\n\nDatoteka se ne može "
+                                 "pročitati ili nije ispravan XML dokument.")
+                      .arg(fileName));
+        return false;
+    }
+
+    rtfWriter.reset();
+    docTree.reset();
+    commands.reset();
+    dict.reset();
+    dict = std::move(newDict);
+    commands = std::move(newCommands);
+    docTree = std::move(newTree);
+    rtfWriter = std::move(newWriter);
+
+    formSortColumn = 0;
+    formSortDescending = false;
+    lemmaSortColumn = 1;
+    lemmaSortDescending = true;
+    fillList(1);
+    fillList(2);
+    renderDocument();
+    setWindowTitle(QStringLiteral("EUROVOC Sarna :: ") + fileName);
+    return true;
+}
+
+void TDocumentForm::renderDocument() {
+    if (!rtfWriter || !docTree || !dict) {
+        return;
+    }
+    QString failure;
+    try {
+        rtfWriter->run(*docTree, *dict);
+        if (RichEdit1->loadFromFile(QString::fromLatin1(rtfFile))) {
+            return;
+        }
+        failure = QStringLiteral("Privremena datoteka \"%1\" ne može se pročitati.");
+    } catch (const CRtfTraversal::WriteException&) {
+        failure = QStringLiteral("Privremena datoteka \"%1\" ne može se zapisati u radnu mapu.");
+    }
+    // The file on disk is stale or unreadable: show what this run produced instead of it.
+    RichEdit1->loadFromData(QByteArray::fromStdString(rtfWriter->rtf()));
+    showError(failure.arg(QString::fromLatin1(rtfFile)));
+}
+
+void TDocumentForm::fillList(int tag) {
+    if (!dict || (tag != 1 && tag != 2)) {
+        return;
+    }
+    TStringGrid* grid = tag == 1 ? StringGrid1 : StringGrid2;
+    std::vector<CDict::ListEntry>& list = tag == 1 ? formList : lemmaList;
+    const int32_t column = tag == 1 ? formSortColumn : lemmaSortColumn;
+    const bool descending = tag == 1 ? formSortDescending : lemmaSortDescending;
+
+    // The model shows the list; it must not look at it while it is rebuilt.
+    grid->rows()->setRows({}, {}, nullptr);
+    QString heading;
+    if (tag == 1) {
+        dict->listKnownForms(list);
+        heading = QStringLiteral("Različnica");
+    } else {
+        dict->listPatterns(list);
+        heading = QStringLiteral("Lema");
+    }
+    sortList(list, column, descending);
+    std::vector<QString> texts;
+    texts.reserve(list.size());
+    for (const CDict::ListEntry& entry : list) {
+        texts.push_back(display(entry.display));
+    }
+    grid->heading()->sortColumn = column;
+    grid->heading()->descending = descending;
+    const bool firstFill = grid->rows()->columnCount() < 2;
+    grid->rows()->setRows({heading, QStringLiteral("Frekvencija")}, std::move(texts), &list);
+    if (firstFill) {
+        grid->setColumnWidth(1, 64);
+        grid->setColumnWidth(0, std::max(20, grid->viewport()->width() - 64));
+    }
+    if (!list.empty()) {
+        grid->selectRow(0);
+    }
+    grid->heading()->viewport()->update();
+}
+
+// --- commands -------------------------------------------------------------------------------
+
+void TDocumentForm::setMode(void (*apply)(CRtfTraversal&)) {
+    if (!rtfWriter) {
+        return;
+    }
+    rtfWriter->clearModes();
+    apply(*rtfWriter);
+    renderDocument();
+}
+
+void TDocumentForm::Zasivistoprijeci1Click() {
+    setMode([](CRtfTraversal& w) { w.greyStopWords = true; });
+}
+
+void TDocumentForm::Oznacileme1Click() {
+    setMode([](CRtfTraversal& w) { w.markLemmas = true; });
+}
+
+void TDocumentForm::Ocistiformatiranja1Click() {
+    setMode([](CRtfTraversal&) {});
+}
+
+void TDocumentForm::Oprogramu1Click() {
+    if (aboutBox != nullptr) {
+        aboutBox->show();
+        aboutBox->raise();
+        aboutBox->activateWindow();
+    }
+}
+
+void TDocumentForm::Copy1Click() {
+    RichEdit1->copy();
+}
+
+void TDocumentForm::StringGrid1MouseDown(TStringGrid* sender, Qt::MouseButton, int x, int y) {
+    if (!dict || sender == nullptr || y > gridRowHeight) {
+        return;
+    }
+    const int32_t clicked = x < sender->columnWidth(0) ? 0 : 1;
+    int32_t& column = sender->tag == 1 ? formSortColumn : lemmaSortColumn;
+    bool& descending = sender->tag == 1 ? formSortDescending : lemmaSortDescending;
+    if (clicked == column) {
+        descending = !descending;
+    } else {
+        column = clicked;
+        descending = true;
+    }
+    fillList(sender->tag);
+}
+
+// --- word search ----------------------------------------------------------------------------
+
+void TDocumentForm::StringGrid1DblClick(TStringGrid* sender) {
+    const int row = sender->selectedRow();
+    if (!docTree || row < 0) {
+        return;
+    }
+    const QString text = sender->rows()->index(row, 0).data(Qt::DisplayRole).toString();
+    searchText = fromDisplay.Convert(RtfReader::toCp1250(text).toStdString());
+    searchKind = 1;
+    caseSensitive = false;
+    findWord();
+}
+
+void TDocumentForm::StringGrid2DblClick(TStringGrid* sender) {
+    const int row = sender->selectedRow();
+    if (!docTree || row < 0) {
+        return;
+    }
+    searchText =
+        sender->rows()->index(row, 0).data(TWordListModel::KeyRole).toByteArray().toStdString();
+    searchKind = 2;
+    caseSensitive = false;
+    findWord();
+}
+
+void TDocumentForm::Pronadji1Click() {
+    if (!docTree) {
+        return;
+    }
+    TInsertPojavnicaForm* dialog = searchDialog();
+    if (dialog->exec() != QDialog::Accepted) {
+        return;
+    }
+    const std::string text = fromDisplay.Convert(dialog->text.toStdString());
+    searchText = dialog->caseSensitive ? text : CStringUtils::ToLowerIso(text);
+    searchKind = dialog->kind;
+    caseSensitive = dialog->caseSensitive;
+    findWord();
+}
+
+void TDocumentForm::Pronadjislijedecu1Click() {
+    findWord();
+}
+
+void TDocumentForm::findWord() {
+    if (!docTree || !rtfWriter || (searchKind != 1 && searchKind != 2)) {
+        return;
+    }
+    const int32_t mode = searchKind == 1 ? 3 : 2;
+    const QString notFound = searchKind == 1 ? QStringLiteral("Pojavnica nije pronadena!")
+                                             : QStringLiteral("Lema nije pronadena!");
+    // The view counts its characters differently from the tree; the writer maps between them.
+    const int32_t start = rtfWriter->treePositionAt(RichEdit1->selectionEnd());
+    const CXmlTree::CNode* found = docTree->find(mode, start, searchText, caseSensitive);
+    if (found == nullptr) {
+        found = docTree->find(mode, 0, searchText, caseSensitive);
+    }
+    if (found == nullptr || found->data == nullptr) {
+        showMessage(notFound);
+        return;
+    }
+    rtfWriter->clearModes();
+    if (searchKind == 1) {
+        rtfWriter->formToHighlight = searchText;
+        rtfWriter->highlightForm = true;
+    } else {
+        rtfWriter->lemmaToHighlight = searchText;
+        rtfWriter->highlightLemma = true;
+    }
+    renderDocument();
+    const int32_t at = rtfWriter->viewOffsetOf(found);
+    if (at >= 0) {
+        RichEdit1->selectRange(at, static_cast<int>(found->data->text.size()));
+    }
+}

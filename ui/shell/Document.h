@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QString>
+#include <QTableView>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "morphology/Dict.h"
+#include "text/Progress.h"
+#include "text/StringUtils.h"
+
+class CPopuni;
+class CRtfTraversal;
+class CXmlTree;
+class Commands;
+class QAction;
+class QFileDialog;
+class QMenu;
+class QSplitter;
+class RichTextView;
+class TInsertPojavnicaForm;
+
+// The rows of one word list: text and count, plus the key text each row stands for.
+// Row 0 of the grid is its heading, shown by the horizontal header.
+class TWordListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int KeyRole = Qt::UserRole + 1; // the row's key text, ISO-8859-2 bytes
+
+    explicit TWordListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Replaces the rows; `headings` sets the column count.
+    void setRows(QStringList headings, std::vector<QString> texts,
+                 const std::vector<CDict::ListEntry>* entries);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QStringList headings{QString()};
+    std::vector<QString> texts;
+    const std::vector<CDict::ListEntry>* entries = nullptr;
+};
+
+// Heading row of a word list: draws the red sort arrow over the sort column.
+class TWordListHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TWordListHeader(QWidget* parent = nullptr);
+
+    int sortColumn = 0;
+    bool descending = false;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// A list grid: one data row per entry, 18-pixel rows, whole-row selection.
+class TStringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+
+    int tag = 0;
+    TWordListModel* rows() const { return listModel; }
+    TWordListHeader* heading() const { return header; }
+    // The first selected data row, or -1.
+    int selectedRow() const;
+
+private:
+    TWordListModel* listModel;
+    TWordListHeader* header;
+};
+
+// The main window: one XML document shown formatted, its word forms and lemmas with their
+// frequencies, the display modes and the word search.
+class TDocumentForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads the lexicon from the working directory, calling `progress` at each of its steps.
+    // Throws CPopuni::FileNotFoundException when the lexicon file is missing.
+    explicit TDocumentForm(QWidget* owner = nullptr, const ProgressFunction& progress = {});
+    ~TDocumentForm() override;
+
+    // The about box and the search dialog that start-up creates (not owned). Without a
+    // search dialog the window makes its own on first use.
+    void setAboutBox(QWidget* box) { aboutBox = box; }
+    void setInsertPojavnicaForm(TInsertPojavnicaForm* form) { insertPojavnicaForm = form; }
+    TInsertPojavnicaForm* searchDialog();
+
+    // Opens `path` as Otvori1Click does after its dialog. False, with a message shown and
+    // the previous document still in place, when the document cannot be read.
+    bool openFile(const QString& path);
+    bool openDocument();
+    void renderDocument();
+    void fillList(int tag);
+    void findWord();
+
+    // Event handlers of the form.
+    void Otvori1Click();
+    void Pronadji1Click();
+    void Pronadjislijedecu1Click();
+    void Zasivistoprijeci1Click();
+    void Oznacileme1Click();
+    void Ocistiformatiranja1Click();
+    void Oprogramu1Click();
+    void Copy1Click();
+    void StringGrid1DblClick(TStringGrid* sender);
+    void StringGrid2DblClick(TStringGrid* sender);
+    void StringGrid1MouseDown(TStringGrid* sender, Qt::MouseButton button, int x, int y);
+
+    bool hasDocument() const { return docTree != nullptr; }
+    const QString& documentFileName() const { return fileName; }
+    CRtfTraversal* writer() const { return rtfWriter.get(); }
+
+    // Components, named as the form names them.
+    RichTextView* RichEdit1;
+    QSplitter* splitter;
+    TStringGrid* StringGrid1;
+    TStringGrid* StringGrid2;
+    QFileDialog* OpenDialog1;
+    QMenu* PopupMenu1;
+    QAction* Otvori1;
+    QAction* Pronadjilemu1;
+    QAction* Pronadjislijedeculemu1;
+    QAction* Zasivistoprijeci1;
+    QAction* Oznacileme1;
+    QAction* N1;
+    QAction* Ocistiformatiranja1;
+    QAction* Oprogramu1;
+    QAction* Copy1;
+
+    // Word search state: searchText in ISO-8859-2; searchKind 0 before the first search,
+    // 1 word form, 2 lemma.
+    std::string searchText;
+    int32_t searchKind = 0;
+    bool caseSensitive = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    TStringGrid* makeGrid(int tagValue, int width, const char* name);
+    void setMode(void (*apply)(CRtfTraversal&));
+    void showMessage(const QString& text);
+    void showError(const QString& text);
+    QString display(const std::string& iso);
+
+    std::unique_ptr<CPopuni> lexicon;
+    CStringUtils::CStringConverter toDisplay;
+    CStringUtils::CStringConverter fromDisplay;
+    QString fileName;
+
+    // Declared in creation order, so the writer and the tree go before what they refer to.
+    std::unique_ptr<CDict> dict;
+    std::unique_ptr<Commands> commands;
+    std::unique_ptr<CXmlTree> docTree;
+    std::unique_ptr<CRtfTraversal> rtfWriter;
+
+    std::vector<CDict::ListEntry> formList;
+    std::vector<CDict::ListEntry> lemmaList;
+    int32_t formSortColumn = 0;
+    bool formSortDescending = false;
+    int32_t lemmaSortColumn = 0;
+    bool lemmaSortDescending = false;
+
+    QWidget* aboutBox = nullptr;
+    TInsertPojavnicaForm* insertPojavnicaForm = nullptr;
+};
