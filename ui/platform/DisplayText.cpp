@@ -38,12 +38,15 @@ char ToCp1250Byte(char16_t c) {
 
 } // namespace
 
+QChar FromCp1250(unsigned char byte) {
+    return QChar(byte < 0x80 ? char16_t(byte) : cp1250High[byte - 0x80]);
+}
+
 QString FromCp1250(std::string_view bytes) {
     QString result;
     result.reserve(static_cast<qsizetype>(bytes.size()));
     for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        result.append(QChar(u < 0x80 ? char16_t(u) : cp1250High[u - 0x80]));
+        result.append(FromCp1250(static_cast<unsigned char>(b)));
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 #include <string>
@@ -10,6 +11,7 @@
 //   FromCp1250("\x8A" "uma")  ->  "Šuma"
 //   ToCp1250("Šuma")          ->  "\x8A" "uma"
 QString FromCp1250(std::string_view bytes);
+QChar FromCp1250(unsigned char byte);
 // Characters that CP1250 cannot hold become '?'.
 std::string ToCp1250(const QString& text);
 

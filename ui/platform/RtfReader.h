@@ -19,10 +19,4 @@ public:
     // Replaces the content of `document`. Returns false, leaving `document` empty, when the
     // bytes are not RTF at all (no leading "{\rtf").
     static bool read(const QByteArray& rtf, QTextDocument& document);
-
-    // Windows code page 1250, the encoding of window text.
-    static QChar fromCp1250(unsigned char byte);
-    static QString fromCp1250(const QByteArray& bytes);
-    // Characters that CP1250 lacks become '?'.
-    static QByteArray toCp1250(const QString& text);
 };

@@ -4,8 +4,8 @@
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "morphology/Popuni.h"
+#include "ui/platform/DisplayText.h"
 #include "ui/platform/RichTextView.h"
-#include "ui/platform/RtfReader.h"
 #include "ui/shell/InsertPojavnica.h"
 
 #include <QAction>
@@ -31,27 +31,6 @@ QFont smallFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(9);
     return font;
-}
-
-// Stable, so entries that compare equal keep the dictionary's order; descending is the exact
-// reverse of ascending, ties included.
-void sortList(std::vector<CDict::ListEntry>& list, int column, bool descending) {
-    if (column == 0) {
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-            const int32_t c = CStringUtils::CompareIso(a.display.c_str(), b.display.c_str());
-            return c != 0 ? c < 0 : a.count < b.count;
-        });
-    } else {
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-            if (a.count != b.count) {
-                return a.count < b.count;
-            }
-            return CStringUtils::CompareIso(a.display.c_str(), b.display.c_str()) < 0;
-        });
-    }
-    if (descending) {
-        std::reverse(list.begin(), list.end());
-    }
 }
 
 } // namespace
@@ -288,7 +267,7 @@ TInsertPojavnicaForm* TDocumentForm::searchDialog() {
 }
 
 QString TDocumentForm::display(const std::string& iso) {
-    return RtfReader::fromCp1250(QByteArray::fromStdString(toDisplay.Convert(iso)));
+    return FromCp1250(toDisplay.Convert(iso));
 }
 
 void TDocumentForm::showMessage(const QString& text) {
@@ -418,7 +397,7 @@ void TDocumentForm::fillList(int tag) {
         dict->listPatterns(list);
         heading = QStringLiteral("Lema");
     }
-    sortList(list, column, descending);
+    CDict::sortList(list, column, descending);
     std::vector<QString> texts;
     texts.reserve(list.size());
     for (const CDict::ListEntry& entry : list) {
@@ -497,7 +476,7 @@ void TDocumentForm::StringGrid1DblClick(TStringGrid* sender) {
         return;
     }
     const QString text = sender->rows()->index(row, 0).data(Qt::DisplayRole).toString();
-    searchText = fromDisplay.Convert(RtfReader::toCp1250(text).toStdString());
+    searchText = fromDisplay.Convert(ToCp1250(text));
     searchKind = 1;
     caseSensitive = false;
     findWord();
@@ -523,7 +502,7 @@ void TDocumentForm::Pronadji1Click() {
     if (dialog->exec() != QDialog::Accepted) {
         return;
     }
-    const std::string text = fromDisplay.Convert(dialog->text.toStdString());
+    const std::string text = fromDisplay.Convert(dialog->text);
     searchText = dialog->caseSensitive ? text : CStringUtils::ToLowerIso(text);
     searchKind = dialog->kind;
     caseSensitive = dialog->caseSensitive;

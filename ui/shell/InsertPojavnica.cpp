@@ -1,6 +1,6 @@
 #include "ui/shell/InsertPojavnica.h"
 
-#include "ui/platform/RtfReader.h"
+#include "ui/platform/DisplayText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -82,7 +82,7 @@ void TInsertPojavnicaForm::RadioButton2Click() {
 }
 
 void TInsertPojavnicaForm::Button1Click() {
-    text = RtfReader::toCp1250(Edit1->text());
+    text = ToCp1250(Edit1->text());
     kind = RadioButton1->isChecked() ? 1 : 2;
     // A disabled box still counts: its check mark is what the user set.
     caseSensitive = CheckBox1->isChecked();

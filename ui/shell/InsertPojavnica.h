@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QByteArray>
 #include <QDialog>
 
@@ -20,7 +22,7 @@ public:
     explicit TInsertPojavnicaForm(QWidget* owner = nullptr);
 
     // The result of the last OK.
-    QByteArray text;  // CP1250
+    std::string text; // CP1250
     int32_t kind = 1; // 1 word form, 2 lemma
     bool caseSensitive = false;
 

@@ -133,12 +133,6 @@ TEST(RtfReader, RejectsWhatIsNotRtf) {
     EXPECT_FALSE(RtfReader::read({}, doc));
 }
 
-TEST(RtfReader, Cp1250RoundTrip) {
-    const QString croatian = QStringLiteral("ČčĆćĐđŠšŽž €„“");
-    EXPECT_EQ(RtfReader::fromCp1250(RtfReader::toCp1250(croatian)), croatian);
-    EXPECT_EQ(RtfReader::toCp1250(QStringLiteral("\u4e00")), QByteArray("?"));
-}
-
 TEST(RichTextView, LoadsFileAndKeepsSettings) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.rtf"));

@@ -4,8 +4,8 @@
 #include "document/XmlTree.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
+#include "ui/platform/DisplayText.h"
 #include "ui/platform/RichTextView.h"
-#include "ui/platform/RtfReader.h"
 #include "ui/shell/InsertPojavnica.h"
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -44,12 +45,12 @@ QString fixture(const char* name) {
 // ISO-8859-2 bytes as the windows show them.
 QString shownIso(const std::string& iso) {
     CStringUtils::CStringConverter toCp1250("ISO-8859-2", "CP1250");
-    return RtfReader::fromCp1250(QByteArray::fromStdString(toCp1250.Convert(iso)));
+    return FromCp1250(toCp1250.Convert(iso));
 }
 
 std::string iso(const QString& text) {
     CStringUtils::CStringConverter fromCp1250("CP1250", "ISO-8859-2");
-    return fromCp1250.Convert(RtfReader::toCp1250(text).toStdString());
+    return fromCp1250.Convert(ToCp1250(text));
 }
 
 // Runs `action`, closing the message box it shows; returns that box's text ("" if none).
@@ -69,11 +70,32 @@ QString messageFrom(const std::function<void()>& action) {
     return text;
 }
 
+// Calls `act` with the next modal widget of type T once it is on screen. Polls, so a busy
+// machine that shows the widget late changes nothing.
+// A pending answer never outlives the next one: an answer meant for a dialog that did not
+// come must not answer a later one.
+QPointer<QTimer> pendingAnswer;
+
+template <class T> void onModal(std::function<void(T*)> act) {
+    delete pendingAnswer.data();
+    auto* timer = new QTimer();
+    pendingAnswer = timer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (widget == nullptr || !widget->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(widget);
+    });
+    timer->start();
+}
+
 // Answers the next search dialog with `text`, the kind and the check box, then OK.
 void answerSearchDialog(const QString& text, bool lemma, bool caseSensitive) {
-    QTimer::singleShot(20, [=] {
-        auto* dialog = qobject_cast<TInsertPojavnicaForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    onModal<TInsertPojavnicaForm>([=](TInsertPojavnicaForm* dialog) {
         dialog->Edit1->selectAll();
         dialog->Edit1->insert(text); // typed; keyClicks knows no letters beyond ASCII
         dialog->CheckBox1->setChecked(caseSensitive);
@@ -131,7 +153,10 @@ protected:
     // Keys go to the window as a user's would; a closed dialog may have left it inactive.
     void press(QKeyCombination key) {
         if (QApplication::activeModalWidget() == nullptr && !form->isActiveWindow()) {
+            // Shortcuts go to the active window only; on a busy machine the platform's
+            // activation may come late, so make it so at once.
             form->activateWindow();
+            QApplication::setActiveWindow(form.get());
             EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         }
         QWidget* target = QApplication::focusWidget();
@@ -248,9 +273,7 @@ TEST_F(DocumentWindow, CommandsWithoutDocumentDoNothing) {
 }
 
 TEST_F(DocumentWindow, OpensThroughTheDialog) {
-    QTimer::singleShot(20, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    onModal<QFileDialog>([&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("OpenDialog1"));
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -519,9 +542,7 @@ TEST_F(DocumentWindow, NotFoundLeavesTheViewAlone) {
     EXPECT_TRUE(highlighted(formatOf(QStringLiteral("Dobar"))));
 
     // "Odustani" changes nothing.
-    QTimer::singleShot(20, [] {
-        auto* dialog = qobject_cast<TInsertPojavnicaForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    onModal<TInsertPojavnicaForm>([](TInsertPojavnicaForm* dialog) {
         dialog->Edit1->insert(QStringLiteral("kuća"));
         QTest::mouseClick(dialog->Button2, Qt::LeftButton);
     });

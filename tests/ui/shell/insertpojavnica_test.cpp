@@ -1,6 +1,6 @@
 #include "ui/shell/InsertPojavnica.h"
 
-#include "ui/platform/RtfReader.h"
+#include "ui/platform/DisplayText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,7 +62,7 @@ TEST(InsertPojavnica, OkGivesTextKindAndCase) {
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(dialog.text, RtfReader::toCp1250(QStringLiteral("Kuća")));
+    EXPECT_EQ(dialog.text, ToCp1250(QStringLiteral("Kuća")));
     EXPECT_EQ(dialog.kind, 1);
     EXPECT_TRUE(dialog.caseSensitive);
 }
@@ -117,7 +117,7 @@ TEST(InsertPojavnica, CancelAndCloseLeaveTheResult) {
     };
     EXPECT_EQ(runDialog(dialog, cancel), QDialog::Rejected);
     EXPECT_EQ(runDialog(dialog, [&] { dialog.close(); }), QDialog::Rejected);
-    EXPECT_EQ(dialog.text, QByteArray("knjiga"));
+    EXPECT_EQ(dialog.text, std::string("knjiga"));
     EXPECT_EQ(dialog.kind, 1);
 }
 

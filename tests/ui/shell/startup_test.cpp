@@ -91,10 +91,15 @@ TEST_F(Startup, FailureShowsTheMessageAndEndsWithZero) {
 
 TEST_F(Startup, RunsUntilTheMainFormCloses) {
     QWidget* mainForm = nullptr;
-    QTimer::singleShot(100, [&] {
-        ASSERT_NE(mainForm, nullptr);
-        mainForm->close();
+    // Polls: the splash's own event processing may run timers before the form exists.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (mainForm != nullptr && mainForm->isVisible()) {
+            mainForm->close();
+        }
     });
+    closer.start();
     const int result = RunLumo(*qApp, [&](const ProgressFunction&) {
         auto form = std::make_unique<QMainWindow>();
         mainForm = form.get();
