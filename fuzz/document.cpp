@@ -1,0 +1,112 @@
+// The document reader with its style table, then what the document window does with a
+// document that opened: fill the word lists, write the RTF view in a display mode and search.
+// The input's last byte chooses the display mode.
+#include "document/Commands.h"
+#include "document/RtfTraversal.h"
+#include "document/XmlTree.h"
+#include "fuzz/FuzzSupport.h"
+#include "morphology/Dict.h"
+#include "morphology/LexiconBuilder.h"
+#include "morphology/Popuni.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CPopuni* lexicon = nullptr;
+
+void Render(const CXmlTree& tree, const CDict& dict, const Commands& commands, uint8_t mode,
+            const std::string& word, const std::string& lemma) {
+    CRtfTraversal writer(fuzz::PathFor("view.rtf"), commands, dict);
+    writer.greyStopWords = (mode & 1) != 0;
+    writer.markLemmas = (mode & 2) != 0;
+    writer.highlightForm = (mode & 4) != 0;
+    writer.highlightLemma = (mode & 8) != 0;
+    writer.formToHighlight = word;
+    writer.lemmaToHighlight = lemma;
+    writer.run(tree, dict);
+    const int32_t viewLength = static_cast<int32_t>(writer.rtf().size());
+    for (const auto& [node, offset] : writer.viewPositions()) {
+        if (offset < 0 || writer.viewOffsetOf(node) < 0) {
+            fuzz::Finding("a written token has no view position");
+        }
+        (void)writer.treePositionAt(offset);
+    }
+    (void)writer.treePositionAt(-1);
+    (void)writer.treePositionAt(viewLength + 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string path = fuzz::PathFor("lexicon.bin.gz");
+    BuildLexicon(LUMO_FUZZ_TESTS_DIR "/data/lexicon-small.tsv", path, {});
+    static const CPopuni loaded(path.c_str(), nullptr);
+    lexicon = &loaded;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string path =
+        fuzz::WriteInput("doc.xml", std::string_view(reinterpret_cast<const char*>(data), size));
+    const Commands commands(path);
+    for (int32_t i = -1; i <= commands.count() && i < 64; ++i) {
+        const StyleClass& style = commands.item(i);
+        (void)style.htmlTag.equalsIgnoreCase(MyString("span"));
+        (void)style.fontSize.trim(" \t");
+    }
+    CDict dict;
+    CXmlTree tree(commands, *lexicon);
+    try {
+        tree.parse(path, dict);
+    } catch (const CXmlTree::xError&) {
+        return 0;
+    }
+
+    std::vector<CDict::ListEntry> list;
+    dict.listKnownForms(list);
+    (void)dict.countKnownForms();
+    std::vector<CDict::ListEntry> patterns;
+    dict.listPatterns(patterns);
+    (void)dict.countPatterns();
+    std::string word = list.empty() ? "dan" : list.front().key;
+    std::string lemma = patterns.empty() ? "dan" : patterns.front().key;
+    for (const auto& [form, entry] : dict.forms()) {
+        (void)dict.formHasLemma(*dict.findForm(form), lemma);
+        (void)dict.firstPattern(*dict.findForm(form));
+    }
+
+    try {
+        Render(tree, dict, commands, size > 0 ? data[size - 1] : 0, word, lemma);
+    } catch (const CRtfTraversal::WriteException&) {
+        fuzz::Finding("the view file could not be written");
+    }
+
+    int found = 0;
+    for (int32_t mode = 1; mode <= 3; ++mode) {
+        const std::string& text = mode == 3 ? word : lemma;
+        int32_t from = 0;
+        for (int step = 0; step < 16; ++step) {
+            const CXmlTree::CNode* node = tree.find(mode, from, text, step % 2 == 0);
+            if (node == nullptr) {
+                break;
+            }
+            if (node->position < from) {
+                fuzz::Finding("a search went backwards");
+            }
+            from = node->position + 1;
+            ++found;
+        }
+    }
+    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf != nullptr; leaf = leaf->nextLeaf) {
+        if (leaf->data == nullptr) {
+            fuzz::Finding("a leaf without data");
+        }
+    }
+    (void)found;
+    return 0;
+}

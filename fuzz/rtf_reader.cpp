@@ -1,0 +1,32 @@
+// The RTF reader of the document window's rich-text view.
+#include "fuzz/FuzzSupport.h"
+#include "ui/platform/DisplayText.h"
+#include "ui/platform/RtfReader.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Qt must not see libFuzzer's flags.
+    static int argc = 1;
+    static char name[] = "rtf_reader";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const QByteArray rtf(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QTextDocument document;
+    if (!RtfReader::read(rtf, document) && !document.isEmpty()) {
+        fuzz::Finding("refused bytes left text in the document");
+    }
+    (void)document.toPlainText();
+    (void)ToCp1250(FromCp1250(rtf.toStdString()));
+    return 0;
+}
