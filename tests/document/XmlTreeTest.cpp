@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "DocFixture.h"
 
 namespace {
@@ -146,6 +148,15 @@ TEST(XmlTree, StyleNumAcceptsSignedIntegers) {
     OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"-3\">a</p><p styleNum=\"+1\">b</p></d>"));
     EXPECT_EQ(doc.tree.top()->firstChild->data->styleNum, -3);
     EXPECT_EQ(doc.tree.top()->firstChild->nextSibling->data->styleNum, 1);
+}
+
+// The ends of the int32 range name no style, and nothing overflows on the way.
+TEST(XmlTree, StyleNumAtTheLimitsNamesNoStyle) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"-2147483648\">a</p><p styleNum=\"2147483647\">"
+                              "b</p></d>"));
+    EXPECT_EQ(doc.tree.top()->firstChild->data->styleNum, INT32_MIN);
+    EXPECT_EQ(doc.tree.top()->firstChild->nextSibling->data->styleNum, INT32_MAX);
 }
 
 } // namespace
