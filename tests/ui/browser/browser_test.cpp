@@ -5,6 +5,8 @@
 #include "ui/browser/LinkLabel.h"
 #include "ui/platform/RecordImages.h"
 
+#include "tests/ui/UiTestSupport.h"
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -41,91 +43,6 @@ const QString fixture = dataDir + QStringLiteral("/thesaurus.xml");
 
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// Types `text` into `widget` key by key; QTest's own typing knows only ASCII.
-void TypeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Runs `trigger`, which opens a modal window, and hands that window to `onModal` once it
-// is on screen; `onModal` must close it.
-void WithModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& onModal) {
-    auto* poll = new QTimer;
-    bool handled = false;
-    int tries = 0;
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && !handled) {
-            handled = true;
-            poll->stop();
-            onModal(modal);
-        } else if (++tries > 500) {
-            poll->stop();
-        }
-    });
-    poll->start(10);
-    trigger();
-    delete poll;
-    ASSERT_TRUE(handled) << "no modal window appeared";
-}
-
-// Opens `file` through the menu and its file dialog; returns the text of a message box
-// that the opening showed, empty when none.
-QString OpenFromMenu(TEurovocWinForm& form, const QString& file) {
-    QString message;
-    // The widget dialog, which a test can fill in.
-    form.openDatabaseDialog->setOption(QFileDialog::DontUseNativeDialog);
-    // The error report comes up from inside the dialog's accept.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            message = box->windowTitle() + QStringLiteral("|") + box->text();
-            watch.stop();
-            box->accept();
-        }
-    });
-    WithModal([&] { form.otvoriBazu->trigger(); },
-              [&](QWidget* modal) {
-                  auto* dialog = qobject_cast<QFileDialog*>(modal);
-                  ASSERT_NE(dialog, nullptr);
-                  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                  ASSERT_NE(name, nullptr);
-                  name->setText(QFileInfo(file).absoluteFilePath());
-                  watch.start(10);
-                  static_cast<QDialog*>(dialog)->accept();
-                  QTest::qWait(50);
-                  if (dialog->isVisible()) {
-                      ADD_FAILURE()
-                          << "file dialog refused "
-                          << dialog->selectedFiles().join(QStringLiteral(",")).toStdString()
-                          << " msg " << message.toStdString();
-                      dialog->reject();
-                  }
-              });
-    for (int i = 0; i < 100 && QApplication::activeModalWidget(); ++i) {
-        QTest::qWait(10);
-    }
-    watch.stop();
-    // Back to the browser, as after any dialog.
-    form.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-    return message;
-}
-
-// The text and caption of the message box that `trigger` shows.
-QString MessageOf(const std::function<void()>& trigger) {
-    QString text;
-    WithModal(trigger, [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        text = box->windowTitle() + QStringLiteral("|") + box->text();
-        box->accept();
-    });
-    return text;
 }
 
 QStringList TopLevelTexts(QTreeWidget* tree) {
@@ -652,16 +569,7 @@ TEST_F(Browser, UFEntriesGetNoHintInTreeButTheirHitDoes) {
 std::pair<QString, QString> FindById(TEurovocWinForm& form, const QString& keys,
                                      QString* shownAtStart = nullptr) {
     QString field;
-    QString message;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            message = box->windowTitle() + QStringLiteral("|") + box->text();
-            watch.stop();
-            box->accept();
-        }
-    });
+    MessageBoxWatcher watch;
     WithModal([&] { form.PronadjiId->trigger(); },
               [&](QWidget* modal) {
                   auto* dialog = qobject_cast<TEurovocWinFindForm*>(modal);
@@ -674,14 +582,12 @@ std::pair<QString, QString> FindById(TEurovocWinForm& form, const QString& keys,
                   QTest::keyClick(dialog->IdEdit, Qt::Key_Backspace);
                   TypeText(dialog->IdEdit, keys);
                   field = dialog->IdEdit->text();
-                  watch.start(10);
                   QTest::keyClick(dialog->IdEdit, Qt::Key_Return);
               });
-    for (int i = 0; i < 30 && message.isEmpty(); ++i) {
+    for (int i = 0; i < 30 && watch.message.isEmpty(); ++i) {
         QTest::qWait(10);
     }
-    watch.stop();
-    return {field, message};
+    return {field, watch.message};
 }
 
 TEST_F(Browser, FindByIdFiltersInputAndLocates) {

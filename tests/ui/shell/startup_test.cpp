@@ -5,6 +5,8 @@
 #include "ui/shell/SplashForm.h"
 #include "ui/shell/Startup.h"
 
+#include "tests/ui/UiTestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -70,22 +72,14 @@ TEST_F(Startup, WindowsComeUpInOrderWithTheSplashMeanwhile) {
 }
 
 TEST_F(Startup, FailureShowsTheMessageAndEndsWithZero) {
-    QString shown;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->windowTitle() + QStringLiteral("|") + box->text();
-            box->accept();
-        }
-    });
-    watch.start(10);
+    MessageBoxWatcher watch;
     const int result = RunLumo(*qApp, [](const ProgressFunction&) -> std::unique_ptr<QWidget> {
         throw std::runtime_error("lexicon missing");
     });
-    watch.stop();
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(shown, QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. Ponovno "
-                                    "pokrenite program."));
+    EXPECT_EQ(watch.message,
+              QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. Ponovno "
+                             "pokrenite program."));
     EXPECT_EQ(Splash(), nullptr);
 }
 
