@@ -1,11 +1,14 @@
 #include "document/Commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include "document/StyleTableReader.h"
 #include "text/StringUtils.h"
 
 MyString::MyString(const char* text) : MyString(text, text ? std::strlen(text) : 0) {}
@@ -134,15 +137,263 @@ void gatherText(xmlDoc* doc, const xmlNode* node, int depth, std::string& out) {
 
 const StyleClass emptyStyle;
 
+// What the streaming reader keeps: the root's current last child (the section) and, of the
+// section, its last child and its "class" children.
+struct StreamState {
+    enum class Kind { none, element, other };
+
+    bool needTree = false;
+    int32_t depth = 0;         // open elements
+    std::size_t textRun = 0;   // bytes of the character data being joined into one node
+    Kind section = Kind::none; // the root's last child
+    bool sectionIsClass = false;
+    int32_t sectionCount = 0;      // its "num"
+    Kind sectionLast = Kind::none; // the section's last child
+    int32_t sectionLastCount = 0;
+    std::vector<StyleClass> classes; // the section's "class" children
+    bool inClass = false;            // the open child of the section is one of them
+    MyString* property = nullptr;    // the open property of that class
+    std::string value;
+
+    void resetSection(Kind kind) {
+        section = kind;
+        sectionIsClass = false;
+        sectionCount = 0;
+        sectionLast = Kind::none;
+        sectionLastCount = 0;
+        classes.clear();
+        inClass = false;
+        property = nullptr;
+    }
+};
+
+// Documents nested this deep, or with text runs this long, meet limits of the tree builder:
+// the tree reader decides those.
+constexpr int32_t maxStreamDepth = 200;
+constexpr std::size_t maxStreamTextRun = std::size_t{4} << 20;
+
+StreamState& state(void* user) {
+    return *static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(user)->_private);
+}
+
+void declineStream(void* user) {
+    state(user).needTree = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(user));
+}
+
+bool plainName(const xmlChar* name) {
+    return name && !xmlStrchr(name, ':');
+}
+
+void streamStart(void* user, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                 int namespaceCount, const xmlChar**, int attributeCount, int defaultedCount,
+                 const xmlChar** attributes) {
+    StreamState& s = state(user);
+    if (prefix || uri || namespaceCount > 0 || defaultedCount > 0 || !plainName(localname) ||
+        s.depth >= maxStreamDepth) {
+        declineStream(user);
+        return;
+    }
+    const xmlChar* num = nullptr;
+    const xmlChar* numEnd = nullptr;
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar** a = attributes + 5 * i;
+        if (a[1] || a[2] || !plainName(a[0])) {
+            declineStream(user);
+            return;
+        }
+        if (xmlStrEqual(a[0], reinterpret_cast<const xmlChar*>("num"))) {
+            num = a[3];
+            numEnd = a[4];
+        }
+    }
+    const auto count = [&] {
+        if (!num) {
+            return int32_t{0};
+        }
+        const std::string text(reinterpret_cast<const char*>(num),
+                               static_cast<std::size_t>(numEnd - num));
+        return parseCount(reinterpret_cast<const xmlChar*>(text.c_str()));
+    };
+    const bool isClass = xmlStrEqual(localname, reinterpret_cast<const xmlChar*>("class"));
+    s.textRun = 0;
+    switch (s.depth) {
+    case 1:
+        s.resetSection(StreamState::Kind::element);
+        s.sectionIsClass = isClass;
+        s.sectionCount = count();
+        break;
+    case 2:
+        s.sectionLast = StreamState::Kind::element;
+        s.sectionLastCount = count();
+        s.inClass = isClass;
+        if (isClass) {
+            s.classes.emplace_back();
+        }
+        break;
+    case 3:
+        if (s.inClass) {
+            StyleClass& style = s.classes.back();
+            const auto is = [localname](const char* name) {
+                return xmlStrEqual(localname, reinterpret_cast<const xmlChar*>(name)) != 0;
+            };
+            s.property = is("fontFamily")  ? &style.fontFamily
+                         : is("fontSize")  ? &style.fontSize
+                         : is("fontColor") ? &style.fontColor
+                         : is("align")     ? &style.align
+                         : is("htmlTag")   ? &style.htmlTag
+                                           : nullptr;
+            s.value.clear();
+        }
+        break;
+    default:
+        break;
+    }
+    ++s.depth;
+}
+
+void streamEnd(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+    StreamState& s = state(user);
+    s.textRun = 0;
+    --s.depth;
+    if (s.depth == 3 && s.property) {
+        *s.property = MyString(s.value.c_str(), s.value.size()).trim(" ");
+        s.property = nullptr;
+    } else if (s.depth == 2) {
+        s.inClass = false;
+    }
+}
+
+// A text, CDATA, comment or processing instruction node at the current depth.
+void otherNode(StreamState& s) {
+    if (s.depth == 1) {
+        s.resetSection(StreamState::Kind::other);
+    } else if (s.depth == 2) {
+        s.sectionLast = StreamState::Kind::other;
+        s.inClass = false;
+    }
+}
+
+void streamText(void* user, const xmlChar* text, int length) {
+    StreamState& s = state(user);
+    s.textRun += static_cast<std::size_t>(std::max(length, 0));
+    if (s.textRun > maxStreamTextRun) {
+        declineStream(user);
+        return;
+    }
+    otherNode(s);
+    if (s.depth == 4 && s.property && s.value.size() < maxValueBytes && length > 0) {
+        s.value.append(reinterpret_cast<const char*>(text),
+                       std::min(static_cast<std::size_t>(length), maxValueBytes - s.value.size()));
+    }
+}
+
+void streamCData(void* user, const xmlChar* text, int length) {
+    StreamState& s = state(user);
+    s.textRun = 0;
+    streamText(user, text, length);
+    s.textRun = 0;
+}
+
+void streamComment(void* user, const xmlChar*) {
+    StreamState& s = state(user);
+    s.textRun = 0;
+    otherNode(s);
+}
+
+void streamPi(void* user, const xmlChar*, const xmlChar*) {
+    streamComment(user, nullptr);
+}
+
+void streamDoctype(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+    declineStream(user);
+}
+
+void streamReference(void* user, const xmlChar*) {
+    declineStream(user);
+}
+
+xmlEntityPtr streamEntity(void*, const xmlChar* name) {
+    return xmlGetPredefinedEntity(name);
+}
+
+void streamQuiet(void*, const char*, ...) {}
+
 } // namespace
 
-Commands::Commands(const std::string& fileName) {
+bool StyleTableReader::readStreaming(const std::string& fileName, Table& table) {
+    table = Table();
+    // The same input and options as the tree reader: no network, no DTD, entities left as
+    // references (a document that declares any goes to the tree reader).
+    xmlParserCtxtPtr ctxt = xmlCreateURLParserCtxt(
+        fileName.c_str(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!ctxt) {
+        return true;
+    }
+    auto* sax = static_cast<xmlSAXHandler*>(xmlMalloc(sizeof(xmlSAXHandler)));
+    if (!sax) {
+        xmlFreeParserCtxt(ctxt);
+        return false;
+    }
+    std::memset(sax, 0, sizeof *sax);
+    sax->initialized = XML_SAX2_MAGIC;
+    sax->startElementNs = streamStart;
+    sax->endElementNs = streamEnd;
+    // White space is text, as in the tree.
+    sax->characters = streamText;
+    sax->ignorableWhitespace = streamText;
+    sax->cdataBlock = streamCData;
+    sax->comment = streamComment;
+    sax->processingInstruction = streamPi;
+    sax->internalSubset = streamDoctype;
+    sax->externalSubset = streamDoctype;
+    sax->reference = streamReference;
+    sax->getEntity = streamEntity;
+    sax->warning = streamQuiet;
+    sax->error = streamQuiet;
+    sax->fatalError = streamQuiet;
+    xmlFree(ctxt->sax);
+    ctxt->sax = sax;
+    ctxt->userData = ctxt;
+    StreamState s;
+    ctxt->_private = &s;
+    xmlParseDocument(ctxt);
+    const bool wellFormed = ctxt->wellFormed != 0;
+    if (ctxt->myDoc) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(ctxt);
+    if (s.needTree) {
+        return false;
+    }
+    if (!wellFormed) {
+        return true;
+    }
+    if (s.section == StreamState::Kind::element) {
+        if (s.sectionIsClass) {
+            table.count = s.sectionCount;
+        } else if (s.sectionLast == StreamState::Kind::element) {
+            table.count = s.sectionLastCount;
+        }
+    }
+    if (s.classes.size() > static_cast<std::size_t>(table.count)) {
+        s.classes.resize(static_cast<std::size_t>(table.count));
+    }
+    table.styles = std::move(s.classes);
+    return true;
+}
+
+StyleTableReader::Table StyleTableReader::readTree(const std::string& fileName) {
+    Table table;
+    int32_t& styleCount = table.count;
+    std::vector<StyleClass>& styles = table.styles;
     // Nothing from outside the file is loaded: no network, no DTD, entities left as
     // references (expanded above, bounded).
     xmlDoc* doc = xmlReadFile(fileName.c_str(), nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
-        return;
+        return table;
     }
     const xmlNode* root = xmlDocGetRootElement(doc);
     const xmlNode* section = root ? xmlGetLastChild(root) : nullptr;
@@ -182,6 +433,16 @@ Commands::Commands(const std::string& fileName) {
         ++i;
     }
     xmlFreeDoc(doc);
+    return table;
+}
+
+Commands::Commands(const std::string& fileName) {
+    StyleTableReader::Table table;
+    if (!StyleTableReader::readStreaming(fileName, table)) {
+        table = StyleTableReader::readTree(fileName);
+    }
+    styleCount = table.count;
+    styles = std::move(table.styles);
 }
 
 const StyleClass& Commands::item(int32_t index) const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/Charsets.h"
 #include "document/Commands.h"
 #include "morphology/Dict.h"
 
@@ -48,22 +49,32 @@ void CRtfTraversal::text(const std::string& t, std::size_t from, std::size_t to)
         output += ' ';
         needDelimiter = false;
     }
+    // Bytes are copied in runs; an escaped byte ends a run.
+    const char* p = t.data();
+    std::size_t run = from;
+    std::size_t shown = to - from;
     for (std::size_t i = from; i < to; ++i) {
-        const char c = t[i];
+        const char c = p[i];
         if (c == '\\' || c == '{' || c == '}') {
+            output.append(p + run, i - run);
             output += '\\';
-        }
-        output += c;
-        // RTF ignores raw line breaks; they are not part of the shown text.
-        if (c != '\r' && c != '\n') {
-            ++viewCount;
+            run = i;
+        } else if (c == '\r' || c == '\n') {
+            // RTF ignores raw line breaks; they are not part of the shown text.
+            --shown;
         }
     }
+    output.append(p + run, to - run);
+    viewCount += static_cast<int32_t>(shown);
 }
 
 void CRtfTraversal::begin() {
     output.clear();
     positions.clear();
+    if (tree) {
+        positions.reserve(tree->nodeCount());
+        output.reserve(tree->textBytes() + tree->textBytes() / 4 + 4096);
+    }
     viewCount = 0;
     endPosition = 0;
     needDelimiter = false;
@@ -76,23 +87,30 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
         if (data.styleNum != -1) {
             // Style numbers count from 1; any other number names no style.
             const StyleClass& style = commands->item(data.styleNum > 0 ? data.styleNum - 1 : -1);
-            if (!style.htmlTag.equalsIgnoreCase(MyString("span"))) {
+            static const MyString span("span");
+            static const MyString left("left");
+            static const MyString center("center");
+            static const MyString right("right");
+            static const MyString justify("justify");
+            if (!style.htmlTag.equalsIgnoreCase(span)) {
                 paragraph();
             }
-            if (style.align.equalsIgnoreCase(MyString("left"))) {
+            if (style.align.equalsIgnoreCase(left)) {
                 control("\\ql");
-            } else if (style.align.equalsIgnoreCase(MyString("center"))) {
+            } else if (style.align.equalsIgnoreCase(center)) {
                 control("\\qc");
-            } else if (style.align.equalsIgnoreCase(MyString("right"))) {
+            } else if (style.align.equalsIgnoreCase(right)) {
                 control("\\qr");
-            } else if (style.align.equalsIgnoreCase(MyString("justify"))) {
+            } else if (style.align.equalsIgnoreCase(justify)) {
                 control("\\qj");
             }
             int64_t n = 0;
             for (const char* p = style.fontSize.c_str(); *p >= '0' && *p <= '9'; ++p) {
                 n = std::min<int64_t>(n * 10 + (*p - '0'), 1000000000);
             }
-            output += "\\fs" + std::to_string(n + 10) + " ";
+            output += "\\fs";
+            output += std::to_string(n + 10);
+            output += ' ';
             needDelimiter = false;
         } else if (commands->count() == 0 && (data.text == "p" || data.text == "HEAD")) {
             paragraph();
@@ -154,7 +172,9 @@ void CRtfTraversal::leave(const CXmlTree::CData&) {}
 void CRtfTraversal::end() {
     output += "\\par \\par \\par}";
     viewCount += 3;
-    converted = toCp1250.Convert(output);
+    converted.clear();
+    converted.reserve(output.size());
+    DocumentCharsets::appendIsoToCp1250(output, toCp1250, converted);
 
     // A fresh file that replaces the old one: a file or link planted under the temporary
     // name is never written through, and a failed write leaves the old file in place.

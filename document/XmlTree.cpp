@@ -1,21 +1,134 @@
 #include "document/XmlTree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <limits>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include "document/Charsets.h"
 #include "document/Commands.h"
 #include "morphology/Tokenizer.h"
 
 const char* CXmlTree::xError::what() const noexcept {
     return "Dokument se ne može pročitati (the document cannot be read or is not well-formed).";
 }
+
+namespace {
+
+// Word as written -> its dictionary entry (entries never move while the dictionary lives),
+// with the occurrences not yet counted in the dictionary. Open addressing over a power-of-two
+// table of small slots; the records and spellings sit in dense arrays, so a lookup stays in a
+// few cache lines.
+class SpellingCache {
+public:
+    struct Record {
+        const CDict::FormEntry* entry;
+        std::size_t offset; // of the spelling in the byte store
+        uint32_t length;
+        int32_t pending; // repeats to count
+        bool unknown;
+    };
+
+    static uint32_t hash(std::string_view s) {
+        uint64_t h = 0x243F6A8885A308D3ull ^ s.size();
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, s.data() + i, 8);
+            h = (h ^ chunk) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, s.data() + i, s.size() - i);
+        h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(h >> 32);
+    }
+
+    Record* find(std::string_view s, uint32_t h) {
+        if (slots.empty()) {
+            return nullptr;
+        }
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot slot = slots[i];
+            if (slot.index == 0) {
+                return nullptr;
+            }
+            if (slot.hash == h) {
+                Record& r = records[slot.index - 1];
+                if (r.length == s.size() &&
+                    std::memcmp(keys.data() + r.offset, s.data(), s.size()) == 0) {
+                    return &r;
+                }
+            }
+        }
+    }
+
+    // `s` is not in the cache yet.
+    void insert(std::string_view s, uint32_t h, const CDict::FormEntry* entry, int32_t pending) {
+        if ((records.size() + 1) * 2 > slots.size()) {
+            grow();
+        }
+        records.push_back(Record{entry, keys.size(), static_cast<uint32_t>(s.size()), pending,
+                                 entry->second.unknown});
+        keys.append(s);
+        place(Slot{h, static_cast<uint32_t>(records.size())});
+    }
+
+    const std::vector<Record>& all() const { return records; }
+
+private:
+    struct Slot {
+        uint32_t hash;
+        uint32_t index; // 1-based into records; 0 for a free slot
+    };
+
+    void place(const Slot& slot) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].index != 0) {
+            i = (i + 1) & mask;
+        }
+        slots[i] = slot;
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots.empty() ? 4096 : slots.size() * 2);
+        old.swap(slots);
+        for (const Slot& slot : old) {
+            if (slot.index != 0) {
+                place(slot);
+            }
+        }
+    }
+
+    std::vector<Slot> slots;
+    std::vector<Record> records;
+    std::string keys;
+};
+
+// Word bytes of ISO-8859-2 text, as morphology's tokenizer splits it.
+struct WordBytes {
+    bool word[256];
+    WordBytes() {
+        for (int b = 0; b < 256; ++b) {
+            word[b] = isWordByte(static_cast<unsigned char>(b));
+        }
+    }
+};
+
+const WordBytes& wordBytes() {
+    static const WordBytes table;
+    return table;
+}
+
+} // namespace
 
 // Parser state of one parse() call; the libxml2 callbacks reach it through the user data.
 struct CXmlTree::Reader {
@@ -28,10 +141,13 @@ struct CXmlTree::Reader {
     int32_t inStyles = 0;
     bool failed = false;
     std::exception_ptr error;
-    std::vector<CToken> tokens;
     CPodaci record;
-    // Word as written -> its dictionary entry (entries never move while the dictionary lives).
-    std::unordered_map<std::string, const CDict::FormEntry*> spellings;
+    SpellingCache spellings;
+    const bool* isWord = wordBytes().word;
+    // Leaves in document order: a token node when it is made, an element when it closes
+    // without children.
+    CNode chainHead;
+    CNode* lastLeaf = &chainHead;
 
     explicit Reader(CXmlTree& t) : tree(t) {}
 
@@ -56,57 +172,100 @@ struct CXmlTree::Reader {
         parent->lastChild = node;
     }
 
+    void addLeaf(CNode* node) {
+        lastLeaf->nextLeaf = node;
+        lastLeaf = node;
+    }
+
     int32_t pos() const { return static_cast<int32_t>(position); }
+
+    const CDict::FormEntry* lookUp(std::string_view spelling, int32_t& type) {
+        // Every occurrence of a form has the same lookup result: repeats are counted in the
+        // dictionary at the end (countRepeats) without looking the form up again. Most
+        // repeats are spelt the same way, so the spelling finds the entry without lower-casing
+        // or a search of the dictionary.
+        const uint32_t h = SpellingCache::hash(spelling);
+        if (SpellingCache::Record* seen = spellings.find(spelling, h)) {
+            ++seen->pending;
+            if (seen->unknown) {
+                type = unknownWord;
+            }
+            return seen->entry;
+        }
+        record.word.resize(spelling.size());
+        for (std::size_t i = 0; i < spelling.size(); ++i) {
+            record.word[i] =
+                static_cast<char>(CStringUtils::isoLower[static_cast<unsigned char>(spelling[i])]);
+        }
+        const CDict::FormEntry* entry = tree.dict->findForm(record.word);
+        int32_t pending = 1;
+        if (!entry) {
+            record.lemmaPatterns.clear();
+            record.extraStrings.clear();
+            record.lemmas.clear();
+            const bool found = tree.lexicon->lookup(record.word, record);
+            entry = tree.dict->addWord(record, !found);
+            pending = 0;
+        }
+        spellings.insert(spelling, h, entry, pending);
+        if (entry->second.unknown) {
+            type = unknownWord;
+        }
+        return entry;
+    }
+
+    // The dictionary as if every repeat had been counted when it was read.
+    void countRepeats() {
+        for (const SpellingCache::Record& r : spellings.all()) {
+            tree.dict->addRepeats(*r.entry, r.pending);
+        }
+    }
+
+    CNode* addToken(int32_t kind) {
+        CNode* node = tree.newNode(kind, pos());
+        append(node);
+        addLeaf(node);
+        return node;
+    }
+
+    void addWord(std::size_t from, std::size_t length) {
+        const std::string_view text(pendingText.data() + from, length);
+        CData* data = addToken(CToken::word)->data;
+        data->dictEntry = lookUp(text, data->type);
+        data->text.assign(text.data(), text.size());
+        position += static_cast<int64_t>(length);
+    }
+
+    void addSeparator(char c) {
+        addToken(CToken::separator)->data->text.assign(1, c);
+        ++position;
+    }
 
     void flush() {
         if (inStyles != 0 || pendingText.empty()) {
             return;
         }
-        tokenize(pendingText, tokens);
-        for (CToken& t : tokens) {
-            CData* data = tree.newData();
-            data->type = t.kind;
-            if (t.kind == CToken::word) {
-                // Every occurrence of a form has the same lookup result: count repeats
-                // without looking the form up again. Most repeats are spelt the same way, so
-                // the spelling finds the entry without lower-casing or a search of the
-                // dictionary.
-                const CDict::FormEntry* seen = nullptr;
-                if (const auto hit = spellings.find(t.text); hit != spellings.end()) {
-                    seen = hit->second;
-                } else {
-                    record.word = CStringUtils::ToLowerIso(t.text);
-                    seen = tree.dict->findForm(record.word);
-                    if (seen) {
-                        spellings.emplace(t.text, seen);
-                    }
+        // The tokens of morphology's tokenizer: maximal runs of word bytes, single separators.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(pendingText.data());
+        const std::size_t n = pendingText.size();
+        std::size_t i = 0;
+        while (i < n) {
+            if (isWord[bytes[i]]) {
+                std::size_t j = i + 1;
+                while (j < n && isWord[bytes[j]]) {
+                    ++j;
                 }
-                if (seen) {
-                    if (seen->second.unknown) {
-                        data->type = unknownWord;
-                    }
-                    tree.dict->addRepeat(*seen);
-                    data->dictEntry = seen;
-                } else {
-                    record.lemmaPatterns.clear();
-                    record.extraStrings.clear();
-                    record.lemmas.clear();
-                    const bool found = tree.lexicon->lookup(record.word, record);
-                    if (!found) {
-                        data->type = unknownWord;
-                    }
-                    data->dictEntry = tree.dict->addWord(record, !found);
-                    spellings.emplace(t.text, data->dictEntry);
-                }
+                addWord(i, j - i);
+                i = j;
+            } else {
+                addSeparator(pendingText[i]);
+                ++i;
             }
-            const std::size_t length = t.text.size();
-            data->text = std::move(t.text);
-            append(tree.newNode(data, pos()));
-            position += static_cast<int64_t>(length);
         }
         if (currentHtmlTag != "span") {
             position += 2;
         }
+        tree.tokenBytes += n;
         pendingText.clear();
         if (position > std::numeric_limits<int32_t>::max()) {
             fail();
@@ -189,11 +348,9 @@ struct ReaderCallbacks {
             if (r->inStyles != 0) {
                 return;
             }
-            CXmlTree::CData* data = r->tree.newData();
-            data->type = CXmlTree::element;
-            data->text = elementName;
-            data->styleNum = styleNum;
-            CXmlTree::CNode* node = r->tree.newNode(data, r->pos());
+            CXmlTree::CNode* node = r->tree.newNode(CXmlTree::element, r->pos());
+            node->data->text = elementName;
+            node->data->styleNum = styleNum;
             r->append(node);
             r->openNodes.push_back(node);
         } catch (...) {
@@ -209,7 +366,11 @@ struct ReaderCallbacks {
         try {
             r->flush();
             if (r->inStyles == 0 && r->openNodes.size() > 1) {
+                CXmlTree::CNode* closed = r->openNodes.back();
                 r->openNodes.pop_back();
+                if (!closed->firstChild) {
+                    r->addLeaf(closed);
+                }
             }
         } catch (...) {
             r->fail(std::current_exception());
@@ -222,8 +383,11 @@ struct ReaderCallbacks {
             return;
         }
         try {
-            r->pendingText += r->tree.toIso->Convert(
-                std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+            // Each run converts on its own, as a whole: a character the conversion refuses
+            // ends the run's text.
+            DocumentCharsets::appendUtf8ToIso(std::string_view(reinterpret_cast<const char*>(text),
+                                                               static_cast<std::size_t>(length)),
+                                              *r->tree.toIso, r->pendingText);
         } catch (...) {
             r->fail(std::current_exception());
         }
@@ -238,21 +402,25 @@ CXmlTree::CXmlTree(const Commands& tableOfStyles, const CPopuni& lexiconToUse)
 
 CXmlTree::~CXmlTree() = default;
 
-CXmlTree::CData* CXmlTree::newData() {
-    datas.emplace_back();
-    return &datas.back();
-}
-
-CXmlTree::CNode* CXmlTree::newNode(CData* data, int32_t position) {
-    nodes.emplace_back();
-    CNode* node = &nodes.back();
-    node->data = data;
-    node->position = position;
-    return node;
+CXmlTree::CNode* CXmlTree::newNode(int32_t type, int32_t position) {
+    if (nextCell == blockEnd) {
+        // Blocks grow with the document, up to a fixed size.
+        const std::size_t size = std::min<std::size_t>(std::max<std::size_t>(cellCount, 256), 8192);
+        blocks.push_back(std::make_unique<Cell[]>(size));
+        nextCell = blocks.back().get();
+        blockEnd = nextCell + size;
+    }
+    Cell* cell = nextCell++;
+    ++cellCount;
+    cell->node.data = &cell->data;
+    cell->node.position = position;
+    cell->data.type = type;
+    return &cell->node;
 }
 
 void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     dict = &targetDict;
+    const bool hadDocument = root.firstChild != nullptr;
     Reader reader(*this);
     reader.openNodes.push_back(&root);
 
@@ -302,13 +470,25 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
         ctxt->myDoc = nullptr;
     }
     xmlFreeParserCtxt(ctxt);
+    reader.countRepeats();
     if (reader.error) {
         std::rethrow_exception(reader.error);
     }
     if (!wellFormed) {
         throw xError();
     }
-    chainLeaves();
+    if (hadDocument) {
+        // A second document hangs beside the first: chain the leaves of both.
+        chainLeaves();
+        return;
+    }
+    // Nodes still open (the style table began inside them) close now; only the innermost
+    // can be without children, and nothing was read after it.
+    if (reader.openNodes.size() > 1 && !reader.openNodes.back()->firstChild) {
+        reader.addLeaf(reader.openNodes.back());
+    }
+    reader.lastLeaf->nextLeaf = nullptr;
+    leafHead.nextLeaf = reader.chainHead.nextLeaf;
 }
 
 void CXmlTree::chainLeaves() {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -39,8 +39,8 @@ public:
 
     struct CData {
         int32_t type = element;
-        std::string text; // element name, or the token as written (ISO-8859-2)
         int32_t styleNum = -1;
+        std::string text; // element name, or the token as written (ISO-8859-2)
         const CDict::FormEntry* dictEntry = nullptr; // word tokens only
     };
 
@@ -67,6 +67,10 @@ public:
     static const CNode* nextSibling(const CNode* node) { return node->nextSibling; }
     // First leaf of the leaf chain (null before a successful parse).
     const CNode* firstLeaf() const { return leafHead.nextLeaf; }
+    // Number of nodes read (elements and tokens), a size hint for walks over the tree.
+    std::size_t nodeCount() const { return cellCount; }
+    // Bytes of token text read, a size hint for writers.
+    std::size_t textBytes() const { return tokenBytes; }
 
     // The first known word (type 1) that begins at or after `fromPosition` and matches:
     // mode 1 a lemma equal to `searchText`, mode 2 a lemma pattern equal to or standing for
@@ -81,8 +85,13 @@ public:
     friend struct ReaderCallbacks;
 
 private:
-    CNode* newNode(CData* data, int32_t position);
-    CData* newData();
+    // A node with its data, allocated together: walks read both.
+    struct Cell {
+        CNode node;
+        CData data;
+    };
+
+    CNode* newNode(int32_t type, int32_t position);
     void chainLeaves();
 
     const Commands* commands;
@@ -90,8 +99,12 @@ private:
     CDict* dict = nullptr;
     CNode root;
     CNode leafHead;
-    std::deque<CNode> nodes;
-    std::deque<CData> datas;
+    // Cells in blocks that never move; nodes point into them.
+    std::vector<std::unique_ptr<Cell[]>> blocks;
+    Cell* nextCell = nullptr;
+    Cell* blockEnd = nullptr;
+    std::size_t cellCount = 0;
+    std::size_t tokenBytes = 0;
     std::unique_ptr<CStringUtils::CStringConverter> toIso;
 };
 

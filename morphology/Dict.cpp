@@ -51,22 +51,42 @@ const CDict::FormEntry* CDict::addWord(const CPodaci& record, bool unknown) {
     return &entry;
 }
 
-void CDict::addRepeat(const FormEntry& constEntry) {
+void CDict::addRepeat(const FormEntry& entry) {
+    addRepeats(entry, 1);
+}
+
+void CDict::addRepeats(const FormEntry& constEntry, int32_t times) {
+    if (times <= 0) {
+        return;
+    }
     // Every occurrence of a form has the same lookup result, so the lists are the first
     // occurrence's references repeated; the flags were already set by that occurrence.
     PCElemDict& form = const_cast<PCElemDict&>(constEntry.second);
-    const auto repeat = [&form](std::vector<const CElemDict*>& refs, int32_t CElemDict::*counter) {
-        const std::size_t block = form.frequency > 0 ? refs.size() / form.frequency : 0;
+    const auto count = static_cast<std::size_t>(times);
+    const auto repeat = [&form, count](std::vector<const CElemDict*>& refs,
+                                       int32_t CElemDict::*counter) {
+        const std::size_t block =
+            form.frequency > 0 ? refs.size() / static_cast<std::size_t>(form.frequency) : 0;
+        if (block == 0) {
+            return;
+        }
+        const std::size_t needed = refs.size() + block * count;
+        if (needed > refs.capacity()) {
+            refs.reserve(std::max(needed, 2 * refs.capacity()));
+        }
+        for (std::size_t t = 0; t < count; ++t) {
+            for (std::size_t i = 0; i < block; ++i) {
+                refs.push_back(refs[i]);
+            }
+        }
         for (std::size_t i = 0; i < block; ++i) {
-            const CElemDict* e = refs[i];
-            ++(const_cast<CElemDict*>(e)->*counter);
-            refs.push_back(e);
+            const_cast<CElemDict*>(refs[i])->*counter += static_cast<int32_t>(count);
         }
     };
     repeat(form.patternRefs, &CElemDict::asPattern);
     repeat(form.extraRefs, &CElemDict::asExtra);
     repeat(form.lemmaRefs, &CElemDict::asLemma);
-    ++form.frequency;
+    form.frequency += times;
 }
 
 const CDict::FormEntry* CDict::findForm(const std::string& form) const {

@@ -66,6 +66,8 @@ public:
     // Counts one more occurrence of a form already added, with the same lookup result as its
     // first occurrence (what addWord would do with the same record, without a new lookup).
     void addRepeat(const FormEntry& entry);
+    // addRepeat `times` times over.
+    void addRepeats(const FormEntry& entry, int32_t times);
     // The entry of a lower-cased form, or null.
     const FormEntry* findForm(const std::string& form) const;
 
