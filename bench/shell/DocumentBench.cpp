@@ -164,6 +164,12 @@ int main(int argc, char** argv) {
     const double write = bestOf(5, [&] { writer.run(tree, dict); });
     writer.greyStopWords = true;
     const double writeGrey = bestOf(5, [&] { writer.run(tree, dict); });
+    writer.greyStopWords = false;
+    writer.markLemmas = true;
+    const double writeLemmas = bestOf(5, [&] { writer.run(tree, dict); });
+    writer.markLemmas = false;
+    writer.greyStopWords = true;
+    writer.run(tree, dict); // the grey RTF is read below
     const double parseWrite = bestOf(3, [&] {
         CDict d;
         Commands c(docPath);
@@ -220,13 +226,14 @@ int main(int argc, char** argv) {
                       shown();
                   }),
            writeGrey);
+    // Each mode against writing that mode's RTF.
     report("mode: mark lemmas",
            bestOf(5,
                   [&] {
                       form.Oznacileme1Click();
                       shown();
                   }),
-           write);
+           writeLemmas);
     // The most frequent known word: F3 steps through its many matches.
     std::string frequent;
     int32_t most = 0;

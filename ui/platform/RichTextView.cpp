@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -57,7 +61,11 @@ bool RichTextView::loadFromData(const QByteArray& rtf) {
     const bool ok = RtfReader::read(rtf, *fresh);
     // The editor frees a document it made itself; the ones made here are freed here.
     const QPointer<QTextDocument> old = document();
+    // Taking a document lays it out twice (for the new layout, then for the page width);
+    // with layout off until the view is set up, it is laid out once.
+    fresh->setLayoutEnabled(false);
     setDocument(fresh);
+    fresh->setLayoutEnabled(true);
     if (old != nullptr && old->parent() == this) {
         delete old.data();
     }
@@ -65,6 +73,39 @@ bool RichTextView::loadFromData(const QByteArray& rtf) {
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     return ok;
+}
+
+QMimeData* RichTextView::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection()) {
+        return QTextEdit::createMimeDataFromSelection();
+    }
+    // The colours lie over the blocks, outside the document: the copy takes them in as
+    // character formats.
+    QTextDocument copy;
+    copy.setUndoRedoEnabled(false);
+    copy.setDefaultFont(document()->defaultFont());
+    QTextCursor into(&copy);
+    into.insertFragment(selection.selection());
+    const int from = selection.selectionStart();
+    const int to = selection.selectionEnd();
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            const int start = std::max(from, block.position() + range.start);
+            const int end = std::min(to, block.position() + range.start + range.length);
+            if (start < end) {
+                into.setPosition(start - from);
+                into.setPosition(end - from, QTextCursor::KeepAnchor);
+                into.mergeCharFormat(range.format);
+            }
+        }
+    }
+    const QTextDocumentFragment fragment(&copy);
+    auto* mime = new QMimeData;
+    mime->setHtml(fragment.toHtml());
+    mime->setText(fragment.toPlainText());
+    return mime;
 }
 
 void RichTextView::selectRange(int start, int length) {

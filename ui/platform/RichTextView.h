@@ -28,6 +28,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Copies and drags carry the colours the reader lays over the blocks.
+    QMimeData* createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
 

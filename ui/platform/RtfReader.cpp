@@ -3,14 +3,19 @@
 #include "ui/platform/DisplayText.h"
 
 #include <QColor>
-#include <QHash>
+#include <QList>
+#include <QTextBlock>
 #include <QTextBlockFormat>
-#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,8 +33,18 @@ struct CharProps {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    bool operator==(const CharProps&) const = default;
 };
+
+// What the document's own character formats hold.
+bool sameShape(const CharProps& a, const CharProps& b) {
+    return a.fontSize == b.fontSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strike == b.strike;
+}
+
+// What is laid over the blocks.
+bool sameColours(const CharProps& a, const CharProps& b) {
+    return a.color == b.color && a.highlight == b.highlight;
+}
 
 struct ParaProps {
     int left = 0; // twips
@@ -47,7 +62,125 @@ struct State {
     int unicodeSkip = 1;
 };
 
-bool isSkippedDestination(const QByteArray& word) {
+enum class Word {
+    Unknown,
+    ColorTable,
+    Red,
+    Green,
+    Blue,
+    Par,
+    Line,
+    Tab,
+    Pard,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Plain,
+    Fs,
+    Cf,
+    Highlight,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    Uc,
+    U,
+    Emdash,
+    Endash,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Bin,
+};
+
+// The writer puts a control word before nearly every word of the text; telling them apart
+// must cost next to nothing.
+Word classify(std::string_view w) {
+    switch (w.front()) {
+    case 'b':
+        return w == "b"        ? Word::Bold
+               : w == "bullet" ? Word::Bullet
+               : w == "bin"    ? Word::Bin
+               : w == "blue"   ? Word::Blue
+                               : Word::Unknown;
+    case 'c':
+        return w == "cf"         ? Word::Cf
+               : w == "cb"       ? Word::Highlight
+               : w == "colortbl" ? Word::ColorTable
+                                 : Word::Unknown;
+    case 'e':
+        return w == "emdash" ? Word::Emdash : w == "endash" ? Word::Endash : Word::Unknown;
+    case 'f':
+        return w == "fs" ? Word::Fs : w == "fi" ? Word::Fi : Word::Unknown;
+    case 'g':
+        return w == "green" ? Word::Green : Word::Unknown;
+    case 'h':
+        return w == "highlight" ? Word::Highlight : Word::Unknown;
+    case 'i':
+        return w == "i" ? Word::Italic : Word::Unknown;
+    case 'l':
+        return w == "line"        ? Word::Line
+               : w == "li"        ? Word::Li
+               : w == "lquote"    ? Word::Lquote
+               : w == "ldblquote" ? Word::Ldblquote
+                                  : Word::Unknown;
+    case 'p':
+        return w == "par"     ? Word::Par
+               : w == "pard"  ? Word::Pard
+               : w == "plain" ? Word::Plain
+               : w == "page"  ? Word::Par
+                              : Word::Unknown;
+    case 'q':
+        if (w.size() == 2) {
+            switch (w[1]) {
+            case 'l':
+                return Word::Ql;
+            case 'c':
+                return Word::Qc;
+            case 'r':
+                return Word::Qr;
+            case 'j':
+                return Word::Qj;
+            default:
+                break;
+            }
+        }
+        return Word::Unknown;
+    case 'r':
+        return w == "red"         ? Word::Red
+               : w == "ri"        ? Word::Ri
+               : w == "rquote"    ? Word::Rquote
+               : w == "rdblquote" ? Word::Rdblquote
+                                  : Word::Unknown;
+    case 's':
+        return w == "sb"       ? Word::Sb
+               : w == "sa"     ? Word::Sa
+               : w == "sect"   ? Word::Par
+               : w == "strike" ? Word::Strike
+                               : Word::Unknown;
+    case 't':
+        return w == "tab" ? Word::Tab : Word::Unknown;
+    case 'u':
+        return w == "u"        ? Word::U
+               : w == "uc"     ? Word::Uc
+               : w == "ul"     ? Word::Underline
+               : w == "ulnone" ? Word::UnderlineNone
+                               : Word::Unknown;
+    default:
+        return Word::Unknown;
+    }
+}
+
+bool isSkippedDestination(std::string_view word) {
     static const char* const names[] = {
         "fonttbl",
         "stylesheet",
@@ -117,24 +250,66 @@ bool isSkippedDestination(const QByteArray& word) {
     return false;
 }
 
+// What each byte is to the parser, and the character it stands for as text.
+struct ByteTable {
+    enum Class : unsigned char {
+        Other = 0,
+        Plain = 1, // text as it stands: all but the RTF syntax and control bytes (tab is text)
+        Letter = 2 | Plain,
+    };
+    std::array<unsigned char, 256> classes{};
+    std::array<char16_t, 256> chars{};
+    ByteTable() {
+        for (int b = 0; b < 256; ++b) {
+            const auto i = static_cast<std::size_t>(b);
+            chars[i] = b < 0x80 ? static_cast<char16_t>(b)
+                                : FromCp1250(static_cast<unsigned char>(b)).unicode();
+            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+                classes[i] = Letter;
+            } else if ((b >= 0x20 && b != '\\' && b != '{' && b != '}') || b == '\t') {
+                classes[i] = Plain;
+            }
+        }
+    }
+    bool plain(char c) const { return (classes[static_cast<unsigned char>(c)] & Plain) != 0; }
+    bool letter(char c) const { return classes[static_cast<unsigned char>(c)] == Letter; }
+};
+
+const ByteTable& bytes() {
+    static const ByteTable table;
+    return table;
+}
+
+// Characters that QTextCursor::insertText would turn into a block of its own.
+bool breaksBlock(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
 class Parser {
 public:
-    Parser(const QByteArray& rtf, QTextDocument& document) : data(rtf), cursor(&document) {}
+    Parser(const QByteArray& rtf, QTextDocument& target)
+        : data(rtf.constData()), size(rtf.size()), document(target), cursor(&target) {}
 
     void run();
 
 private:
-    void flush();
-    void appendChar(QChar c);
-    void appendByte(unsigned char byte);
-    void controlWord(const QByteArray& word, bool hasParam, int param);
+    void appendChar(char16_t c);
+    void appendPlain(qsizetype end);
+    void syncRuns();
+    void closeColours(int end);
     void paragraphBreak();
-    QTextCharFormat charFormat() const;
+    void finishBlock();
+    void applyColours();
+    void controlWord(std::string_view word, bool hasParam, int param);
+    const QTextCharFormat& shapeFormat(const CharProps& p);
+    int colourFormat(const CharProps& p);
     QTextBlockFormat blockFormat() const;
     QColor tableColor(int index) const;
 
-    const QByteArray& data;
+    const char* data;
+    qsizetype size;
     qsizetype pos = 0;
+    QTextDocument& document;
     QTextCursor cursor;
     State state;
     std::vector<State> stack;
@@ -142,13 +317,42 @@ private:
     bool groupStart = false;    // the next control word is the first of its group
     bool ignorableNext = false; // "\*" seen at the start of this group
     int skipChars = 0;          // fallback characters still to drop after \uN
+    bool charsChanged = true;   // state.chars may differ from the runs being built
 
-    QString pending;
-    CharProps pendingProps;
-    std::vector<std::pair<CharProps, QTextCharFormat>> formats;
+    // The block being read: its text, where each run of one shape starts, and the colour
+    // ranges laid over it.
+    QString text;
+    std::vector<std::pair<int, CharProps>> shapes;
+    CharProps colours;
+    int coloursStart = 0;
+    int coloursFormat = -1; // index into colourFormats; -1: automatic colours
+    // The colour ranges of all blocks written, in order, relative to their block, and where
+    // each block's ranges end.
+    struct Range {
+        int start;
+        int length;
+        int format; // index into colourFormats
+    };
+    std::vector<Range> ranges;
+    std::vector<std::size_t> rangesEnd;
+    std::size_t blockRanges = 0; // where the ranges of the block being read begin
+    bool firstBlock = true;
+
+    // A document holds few distinct formats; reusing the same format object spares hashing
+    // it again for every run. Colour formats are empty where the table lacks the colours.
+    std::vector<std::pair<CharProps, QTextCharFormat>> shapeFormats;
+    struct ColourFormat {
+        CharProps props;
+        int table; // the colour table it was made from
+        QTextCharFormat format;
+        bool shows; // false: colours the table lacks, shown as automatic
+    };
+    std::vector<ColourFormat> colourFormats;
+    int table = 0; // colour tables read so far
 
     std::vector<QColor> colors; // index 0 is "automatic"
     int red = -1, green = -1, blue = -1;
+    const ByteTable& byteTable = bytes();
 };
 
 QColor Parser::tableColor(int index) const {
@@ -158,17 +362,15 @@ QColor Parser::tableColor(int index) const {
     return colors[static_cast<std::size_t>(index)];
 }
 
-QTextCharFormat Parser::charFormat() const {
+const QTextCharFormat& Parser::shapeFormat(const CharProps& p) {
+    for (const auto& [props, format] : shapeFormats) {
+        if (sameShape(props, p)) {
+            return format;
+        }
+    }
     QTextCharFormat format;
-    const CharProps& p = pendingProps;
     if (p.fontSize > 0) {
         format.setFontPointSize(p.fontSize / 2.0);
-    }
-    if (const QColor c = tableColor(p.color); c.isValid()) {
-        format.setForeground(c);
-    }
-    if (const QColor c = tableColor(p.highlight); c.isValid()) {
-        format.setBackground(c);
     }
     if (p.bold) {
         format.setFontWeight(QFont::Bold);
@@ -182,7 +384,30 @@ QTextCharFormat Parser::charFormat() const {
     if (p.strike) {
         format.setFontStrikeOut(true);
     }
-    return format;
+    shapeFormats.emplace_back(p, format);
+    return shapeFormats.back().second;
+}
+
+int Parser::colourFormat(const CharProps& p) {
+    if (p.color == 0 && p.highlight == 0) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < colourFormats.size(); ++i) {
+        const ColourFormat& f = colourFormats[i];
+        if (f.table == table && sameColours(f.props, p)) {
+            return f.shows ? static_cast<int>(i) : -1;
+        }
+    }
+    QTextCharFormat format;
+    if (const QColor c = tableColor(p.color); c.isValid()) {
+        format.setForeground(c);
+    }
+    if (const QColor c = tableColor(p.highlight); c.isValid()) {
+        format.setBackground(c);
+    }
+    const bool shows = format.propertyCount() > 0;
+    colourFormats.push_back({p, table, format, shows});
+    return shows ? static_cast<int>(colourFormats.size() - 1) : -1;
 }
 
 QTextBlockFormat Parser::blockFormat() const {
@@ -197,23 +422,46 @@ QTextBlockFormat Parser::blockFormat() const {
     return format;
 }
 
-void Parser::flush() {
-    if (pending.isEmpty()) {
+void Parser::closeColours(int end) {
+    if (end <= coloursStart || coloursFormat < 0) {
         return;
     }
-    // A document holds few distinct formats; reusing the same format object spares the
-    // document hashing it again for every run.
-    auto cached = std::find_if(formats.begin(), formats.end(),
-                               [&](const auto& f) { return f.first == pendingProps; });
-    if (cached == formats.end()) {
-        formats.emplace_back(pendingProps, charFormat());
-        cached = formats.end() - 1;
+    if (ranges.size() > blockRanges) {
+        Range& last = ranges.back();
+        if (last.format == coloursFormat && last.start + last.length == coloursStart) {
+            last.length = end - last.start;
+            return;
+        }
     }
-    cursor.insertText(pending, cached->second);
-    pending.clear();
+    ranges.push_back({coloursStart, end - coloursStart, coloursFormat});
 }
 
-void Parser::appendChar(QChar c) {
+// Called before text is added while the properties may have changed since the last text.
+void Parser::syncRuns() {
+    charsChanged = false;
+    const int at = static_cast<int>(text.size());
+    const CharProps& c = state.chars;
+    if (shapes.empty()) {
+        shapes.emplace_back(at, c);
+    } else if (!sameShape(shapes.back().second, c)) {
+        if (shapes.back().first == at) {
+            shapes.back().second = c; // nothing was written in the shape just begun
+            if (shapes.size() > 1 && sameShape(shapes[shapes.size() - 2].second, c)) {
+                shapes.pop_back();
+            }
+        } else {
+            shapes.emplace_back(at, c);
+        }
+    }
+    if (!sameColours(colours, c)) {
+        closeColours(at);
+        colours = c;
+        coloursStart = at;
+        coloursFormat = colourFormat(c);
+    }
+}
+
+void Parser::appendChar(char16_t c) {
     if (state.destination != Destination::Text) {
         return;
     }
@@ -221,20 +469,70 @@ void Parser::appendChar(QChar c) {
         --skipChars;
         return;
     }
-    // Runs with equal formatting are inserted as one piece; the writer often switches
-    // formatting off and straight on again.
-    if (!(state.chars == pendingProps)) {
-        flush();
-        pendingProps = state.chars;
+    if (breaksBlock(c)) {
+        paragraphBreak();
+        return;
     }
-    pending.append(c);
+    if (charsChanged) {
+        syncRuns();
+    }
+    text.append(QChar(c));
 }
 
-void Parser::appendByte(unsigned char byte) {
-    if (byte < 0x80) {
-        appendChar(QChar(char16_t(byte)));
-    } else {
-        appendChar(FromCp1250(byte));
+// The plain bytes from pos to end, as text.
+void Parser::appendPlain(qsizetype end) {
+    if (charsChanged) {
+        syncRuns();
+    }
+    const qsizetype old = text.size();
+    text.resize(old + (end - pos));
+    char16_t* out = reinterpret_cast<char16_t*>(text.data()) + old;
+    for (; pos < end; ++pos) {
+        *out++ = byteTable.chars[static_cast<unsigned char>(data[pos])];
+    }
+}
+
+// Lays the colour ranges over their blocks. This goes before the edit ends, so that a layout
+// already watching the document lays them out with the text.
+void Parser::applyColours() {
+    QTextBlock block = document.begin();
+    if (ranges.empty() || !block.isValid()) {
+        return;
+    }
+    // Each block's formats are looked up in the document's format collection; with the
+    // collection's own objects the lookup is a pointer comparison instead of comparing the
+    // properties. Handing all formats to one block once returns those objects.
+    QList<QTextLayout::FormatRange> all;
+    all.reserve(static_cast<qsizetype>(colourFormats.size()));
+    for (const ColourFormat& f : colourFormats) {
+        all.append({0, 0, f.format});
+    }
+    block.layout()->setFormats(all);
+    const QList<QTextLayout::FormatRange> shared = block.layout()->formats();
+    if (shared.size() == all.size()) {
+        for (qsizetype i = 0; i < shared.size(); ++i) {
+            colourFormats[static_cast<std::size_t>(i)].format = shared[i].format;
+        }
+    }
+    block.layout()->clearFormats();
+
+    std::size_t from = 0;
+    for (const std::size_t end : rangesEnd) {
+        if (!block.isValid()) {
+            break;
+        }
+        if (end > from) {
+            QList<QTextLayout::FormatRange> formats;
+            formats.reserve(static_cast<qsizetype>(end - from));
+            for (std::size_t i = from; i < end; ++i) {
+                const Range& r = ranges[i];
+                formats.append(
+                    {r.start, r.length, colourFormats[static_cast<std::size_t>(r.format)].format});
+            }
+            block.layout()->setFormats(formats);
+        }
+        from = end;
+        block = block.next();
     }
 }
 
@@ -242,13 +540,42 @@ void Parser::paragraphBreak() {
     if (state.destination != Destination::Text) {
         return;
     }
-    flush();
-    // The properties in force at the end of a paragraph are those of the paragraph.
-    cursor.setBlockFormat(blockFormat());
-    cursor.insertBlock(blockFormat(), QTextCharFormat());
+    finishBlock();
 }
 
-void Parser::controlWord(const QByteArray& word, bool hasParam, int param) {
+// Writes the block read so far to the document. The properties in force at the end of a
+// paragraph are those of the paragraph.
+void Parser::finishBlock() {
+    const int length = static_cast<int>(text.size());
+    closeColours(length);
+    if (firstBlock) {
+        cursor.setBlockFormat(blockFormat());
+        firstBlock = false;
+    } else {
+        cursor.insertBlock(blockFormat(), QTextCharFormat());
+    }
+    if (length > 0) {
+        if (shapes.size() == 1) {
+            cursor.insertText(text, shapeFormat(shapes.front().second));
+        } else {
+            for (std::size_t i = 0; i < shapes.size(); ++i) {
+                const int from = shapes[i].first;
+                const int to = i + 1 < shapes.size() ? shapes[i + 1].first : length;
+                if (to > from) {
+                    cursor.insertText(text.sliced(from, to - from), shapeFormat(shapes[i].second));
+                }
+            }
+        }
+    }
+    rangesEnd.push_back(ranges.size());
+    blockRanges = ranges.size();
+    text.resize(0);
+    shapes.clear();
+    coloursStart = 0;
+    charsChanged = true;
+}
+
+void Parser::controlWord(std::string_view word, bool hasParam, int param) {
     const bool first = groupStart;
     groupStart = false;
     if (state.destination == Destination::Skip) {
@@ -259,18 +586,26 @@ void Parser::controlWord(const QByteArray& word, bool hasParam, int param) {
         return;
     }
     ignorableNext = false;
-    if (word == "colortbl") {
+    const Word kind = classify(word);
+    if (kind == Word::ColorTable) {
         state.destination = Destination::ColorTable;
+        // The text so far keeps the colours of the old table.
+        closeColours(static_cast<int>(text.size()));
+        coloursStart = static_cast<int>(text.size());
+        colours.color = -1; // matches no colours: the next text looks them up again
+        coloursFormat = -1;
+        charsChanged = true;
         colors.clear();
+        ++table;
         red = green = blue = -1;
         return;
     }
     if (state.destination == Destination::ColorTable) {
-        if (word == "red") {
+        if (kind == Word::Red) {
             red = param;
-        } else if (word == "green") {
+        } else if (kind == Word::Green) {
             green = param;
-        } else if (word == "blue") {
+        } else if (kind == Word::Blue) {
             blue = param;
         }
         return;
@@ -280,75 +615,119 @@ void Parser::controlWord(const QByteArray& word, bool hasParam, int param) {
     ParaProps& p = state.para;
     // Toggles: "\b" and "\b1" switch on, "\b0" off.
     const bool on = !hasParam || param != 0;
-    if (word == "par" || word == "sect" || word == "page") {
+    switch (kind) {
+    case Word::Par:
         paragraphBreak();
-    } else if (word == "line") {
-        appendChar(QChar::LineSeparator);
-    } else if (word == "tab") {
-        appendChar(QLatin1Char('\t'));
-    } else if (word == "pard") {
+        break;
+    case Word::Line:
+        appendChar(0x2028); // QChar::LineSeparator
+        break;
+    case Word::Tab:
+        appendChar(u'\t');
+        break;
+    case Word::Pard:
         p = ParaProps();
-    } else if (word == "li") {
+        break;
+    case Word::Li:
         p.left = value;
-    } else if (word == "ri") {
+        break;
+    case Word::Ri:
         p.right = value;
-    } else if (word == "fi") {
+        break;
+    case Word::Fi:
         p.firstIndent = value;
-    } else if (word == "sb") {
+        break;
+    case Word::Sb:
         p.before = value;
-    } else if (word == "sa") {
+        break;
+    case Word::Sa:
         p.after = value;
-    } else if (word == "ql") {
+        break;
+    case Word::Ql:
         p.align = Qt::AlignLeft;
-    } else if (word == "qc") {
+        break;
+    case Word::Qc:
         p.align = Qt::AlignHCenter;
-    } else if (word == "qr") {
+        break;
+    case Word::Qr:
         p.align = Qt::AlignRight;
-    } else if (word == "qj") {
+        break;
+    case Word::Qj:
         p.align = Qt::AlignJustify;
-    } else if (word == "plain") {
+        break;
+    case Word::Plain:
         c = CharProps();
-    } else if (word == "fs") {
+        charsChanged = true;
+        break;
+    case Word::Fs:
         c.fontSize = hasParam && param > 0 ? param : -1;
-    } else if (word == "cf") {
+        charsChanged = true;
+        break;
+    case Word::Cf:
         c.color = value;
-    } else if (word == "highlight" || word == "cb") {
+        charsChanged = true;
+        break;
+    case Word::Highlight:
         c.highlight = value;
-    } else if (word == "b") {
+        charsChanged = true;
+        break;
+    case Word::Bold:
         c.bold = on;
-    } else if (word == "i") {
+        charsChanged = true;
+        break;
+    case Word::Italic:
         c.italic = on;
-    } else if (word == "ul") {
+        charsChanged = true;
+        break;
+    case Word::Underline:
         c.underline = on;
-    } else if (word == "ulnone") {
+        charsChanged = true;
+        break;
+    case Word::UnderlineNone:
         c.underline = false;
-    } else if (word == "strike") {
+        charsChanged = true;
+        break;
+    case Word::Strike:
         c.strike = on;
-    } else if (word == "uc") {
+        charsChanged = true;
+        break;
+    case Word::Uc:
         state.unicodeSkip = std::clamp(value, 0, 16);
-    } else if (word == "u") {
+        break;
+    case Word::U: {
         const int code = value < 0 ? value + 65536 : value;
-        appendChar(QChar(static_cast<char16_t>(std::clamp(code, 0, 0xFFFF))));
+        appendChar(static_cast<char16_t>(std::clamp(code, 0, 0xFFFF)));
         skipChars = state.unicodeSkip;
-    } else if (word == "emdash") {
-        appendChar(QChar(0x2014));
-    } else if (word == "endash") {
-        appendChar(QChar(0x2013));
-    } else if (word == "bullet") {
-        appendChar(QChar(0x2022));
-    } else if (word == "lquote") {
-        appendChar(QChar(0x2018));
-    } else if (word == "rquote") {
-        appendChar(QChar(0x2019));
-    } else if (word == "ldblquote") {
-        appendChar(QChar(0x201C));
-    } else if (word == "rdblquote") {
-        appendChar(QChar(0x201D));
-    } else if (word == "bin") {
-        // Binary data follows; it can never be text.
-        pos = std::min<qsizetype>(data.size(), pos + std::max(0, value));
+        break;
     }
-    // Anything else is formatting this view does not show.
+    case Word::Emdash:
+        appendChar(0x2014);
+        break;
+    case Word::Endash:
+        appendChar(0x2013);
+        break;
+    case Word::Bullet:
+        appendChar(0x2022);
+        break;
+    case Word::Lquote:
+        appendChar(0x2018);
+        break;
+    case Word::Rquote:
+        appendChar(0x2019);
+        break;
+    case Word::Ldblquote:
+        appendChar(0x201C);
+        break;
+    case Word::Rdblquote:
+        appendChar(0x201D);
+        break;
+    case Word::Bin:
+        // Binary data follows; it can never be text.
+        pos = std::min<qsizetype>(size, pos + std::max(0, value));
+        break;
+    default:
+        break; // formatting this view does not show
+    }
 }
 
 int hexValue(char c) {
@@ -364,9 +743,6 @@ int hexValue(char c) {
     return -1;
 }
 
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -374,11 +750,10 @@ bool isDigit(char c) {
 void Parser::run() {
     // One edit for the whole text: the document tells its watchers once, at the end.
     cursor.beginEditBlock();
-    const qsizetype size = data.size();
+    text.reserve(4096);
     while (pos < size) {
         const char ch = data[pos++];
         if (ch == '{') {
-            flush();
             if (stack.size() < maxGroupDepth) {
                 stack.push_back(state);
             } else {
@@ -392,12 +767,12 @@ void Parser::run() {
             continue;
         }
         if (ch == '}') {
-            flush();
             if (overflowDepth > 0) {
                 --overflowDepth;
             } else if (!stack.empty()) {
                 state = stack.back();
                 stack.pop_back();
+                charsChanged = true;
             }
             groupStart = false;
             ignorableNext = false;
@@ -408,13 +783,14 @@ void Parser::run() {
                 break;
             }
             const char next = data[pos];
-            if (isAsciiLetter(next)) {
+            if (byteTable.letter(next)) {
                 const qsizetype start = pos;
-                while (pos < size && isAsciiLetter(data[pos]) && pos - start < 32) {
+                const qsizetype limit = std::min(size, start + 32);
+                while (pos < limit && byteTable.letter(data[pos])) {
                     ++pos;
                 }
-                const QByteArray word = data.mid(start, pos - start);
-                while (pos < size && isAsciiLetter(data[pos])) {
+                const std::string_view word(data + start, static_cast<std::size_t>(pos - start));
+                while (pos < size && byteTable.letter(data[pos])) {
                     ++pos; // an overlong word: the rest of it is dropped
                 }
                 bool hasParam = false;
@@ -445,22 +821,22 @@ void Parser::run() {
             case '\\':
             case '{':
             case '}':
-                appendChar(QLatin1Char(next));
+                appendChar(static_cast<char16_t>(next));
                 break;
             case '\'': {
                 const int hi = pos < size ? hexValue(data[pos]) : -1;
                 const int lo = pos + 1 < size ? hexValue(data[pos + 1]) : -1;
                 if (hi >= 0 && lo >= 0) {
                     pos += 2;
-                    appendByte(static_cast<unsigned char>(hi * 16 + lo));
+                    appendChar(byteTable.chars[static_cast<std::size_t>(hi * 16 + lo)]);
                 }
                 break;
             }
             case '~':
-                appendChar(QChar(0x00A0));
+                appendChar(0x00A0);
                 break;
             case '_':
-                appendChar(QChar(0x2011));
+                appendChar(0x2011);
                 break;
             case '*':
                 if (first) {
@@ -478,12 +854,8 @@ void Parser::run() {
             continue;
         }
         groupStart = false;
-        if (ch == '\r' || ch == '\n') {
-            continue; // line breaks of the file are not text
-        }
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x20 && ch != '\t') {
-            continue;
+        if (!byteTable.plain(ch)) {
+            continue; // line breaks of the file are not text, nor other control bytes
         }
         if (state.destination == Destination::ColorTable) {
             if (ch == ';') {
@@ -497,10 +869,23 @@ void Parser::run() {
             }
             continue;
         }
-        appendByte(byte);
+        if (state.destination != Destination::Text) {
+            continue;
+        }
+        if (skipChars > 0) {
+            --skipChars;
+            continue;
+        }
+        // The bytes up to the next syntax or control byte are text as they stand.
+        qsizetype end = pos;
+        while (end < size && byteTable.plain(data[end])) {
+            ++end;
+        }
+        --pos;
+        appendPlain(end);
     }
-    flush();
-    cursor.setBlockFormat(blockFormat());
+    finishBlock();
+    applyColours();
     cursor.endEditBlock();
 }
 
@@ -522,4 +907,26 @@ bool RtfReader::read(const QByteArray& rtf, QTextDocument& document) {
     parser.run();
     document.setUndoRedoEnabled(undo);
     return true;
+}
+
+QTextCharFormat RtfReader::formatAt(const QTextDocument& document, int position) {
+    const QTextBlock block = document.findBlock(position);
+    if (!block.isValid() || position < 0) {
+        return {};
+    }
+    QTextCharFormat format = block.charFormat(); // the block separator's
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (position >= fragment.position() && position < fragment.position() + fragment.length()) {
+            format = fragment.charFormat();
+            break;
+        }
+    }
+    const int offset = position - block.position();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (offset >= range.start && offset < range.start + range.length) {
+            format.merge(range.format);
+        }
+    }
+    return format;
 }

@@ -2,9 +2,12 @@
 #include "ui/platform/RtfReader.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,9 +28,7 @@ QString shown(const QTextDocument& doc) {
 }
 
 QTextCharFormat formatAt(const QTextDocument& doc, int position) {
-    QTextCursor c(const_cast<QTextDocument*>(&doc));
-    c.setPosition(position + 1); // the format of the character before the cursor
-    return c.charFormat();
+    return RtfReader::formatAt(doc, position);
 }
 
 TEST(RtfReader, TextAndPositions) {
@@ -54,6 +55,8 @@ TEST(RtfReader, TextAndPositions) {
         {"\\u269?x\\uc0\\u263 y\\line z}",
          QStringLiteral("čxćy") + QChar::LineSeparator + QStringLiteral("z")},
         {"{\\b jako}{\\i  nagnuto} \\~\\-x}", QStringLiteral("jako nagnuto \u00a0x")},
+        // Escaped line and paragraph breaks break the paragraph, one position each.
+        {"a\\'0d\\'0ab\\u8233?c}", QStringLiteral("a||b|c")},
     };
     for (const Case& c : cases) {
         QTextDocument doc;
@@ -159,6 +162,58 @@ TEST(RichTextView, LoadsFileAndKeepsSettings) {
     EXPECT_EQ(view.selectionEnd(), view.document()->characterCount() - 1);
     EXPECT_FALSE(view.loadFromFile(dir.filePath(QStringLiteral("missing.rtf"))));
     EXPECT_TRUE(view.document()->isEmpty());
+}
+
+// How many pixels of the view show `colour`.
+int pixelsOf(RichTextView& view, const QColor& colour) {
+    const QImage image = view.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(RichTextView, ShowsColoursAndCopiesThem) {
+    const QColor highlight(248, 133, 136);
+    RichTextView view;
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(view.loadFromData(header + "\\fs20 prvi \\highlight2 drugi\\highlight  "
+                                           "{\\cf1 treci}\\par cetvrti}"));
+    const int shown = pixelsOf(view, highlight);
+    EXPECT_GT(shown, 50);
+    // A narrower view lays the text out again; the highlight stays.
+    view.resize(120, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pixelsOf(view, highlight), 50);
+    ASSERT_TRUE(view.loadFromData(header + "prvi drugi}"));
+    EXPECT_EQ(pixelsOf(view, highlight), 0);
+
+    // A copy keeps the colours as well as the text.
+    ASSERT_TRUE(view.loadFromData(header + "\\fs20 prvi \\highlight2 drugi\\highlight  "
+                                           "{\\cf1 treci}\\par cetvrti}"));
+    view.selectRange(2, 18);
+    QApplication::clipboard()->clear();
+    view.copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), QStringLiteral("vi drugi treci\ncet"));
+    QTextDocument pasted;
+    pasted.setHtml(copied->html());
+    EXPECT_EQ(pasted.toPlainText(), QStringLiteral("vi drugi treci\ncet"));
+    QTextCursor at(&pasted);
+    at.setPosition(4); // "d|rugi"
+    EXPECT_EQ(at.charFormat().background().color(), highlight);
+    at.setPosition(10); // "t|reci"
+    EXPECT_EQ(at.charFormat().foreground().color(), QColor(240, 240, 240));
+    EXPECT_FALSE(at.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+    at.setPosition(1); // "v|i"
+    EXPECT_FALSE(at.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_DOUBLE_EQ(at.charFormat().fontPointSize(), 10.0);
 }
 
 TEST(RichTextView, LeavesCommandKeysToWindowShortcuts) {

@@ -6,6 +6,7 @@
 #include "morphology/Popuni.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/RichTextView.h"
+#include "ui/platform/RtfReader.h"
 #include "ui/shell/InsertPojavnica.h"
 
 #include <QApplication>
@@ -173,7 +174,7 @@ protected:
                     (wholeWord ? QTextDocument::FindWholeWords : QTextDocument::FindFlags()));
         }
         EXPECT_FALSE(c.isNull()) << word.toStdString();
-        return c.charFormat();
+        return RtfReader::formatAt(*view->document(), c.selectionEnd() - 1);
     }
     static bool greyed(const QTextCharFormat& f) {
         return f.hasProperty(QTextFormat::ForegroundBrush) &&
@@ -386,11 +387,8 @@ TEST_F(DocumentWindow, FormattingModesAsShown) {
     form->Oznacileme1Click();
     QTextCursor c = view->document()->find(QStringLiteral("kuće"));
     ASSERT_FALSE(c.isNull());
-    QTextCursor probe(view->document());
-    probe.setPosition(c.selectionStart() + 3);
-    EXPECT_TRUE(highlighted(probe.charFormat()));
-    probe.setPosition(c.selectionEnd());
-    EXPECT_FALSE(highlighted(probe.charFormat()));
+    EXPECT_TRUE(highlighted(RtfReader::formatAt(*view->document(), c.selectionStart() + 2)));
+    EXPECT_FALSE(highlighted(RtfReader::formatAt(*view->document(), c.selectionEnd() - 1)));
     EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
 
     // Ctrl+C clears the formatting instead of copying.
