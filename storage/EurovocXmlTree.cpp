@@ -1,17 +1,43 @@
 #include "storage/EurovocXmlTree.h"
 
-#include "storage/TermText.h"
 #include "storage/XmlSax.h"
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 
 namespace {
 
-bool StartsWithTag(std::string_view name) {
-    return name.substr(0, 3) == "Tag";
+bool IsRecord(const char* name) {
+    return name[0] == 'R' && std::strcmp(name, "RECORD") == 0;
+}
+
+// A field element starts ("Tag_250", "X-250", not "Tag_250_a", "X-250_a"): its subfields are
+// read afresh.
+bool StartsField(const char* name) {
+    if (name[0] == 'T' && name[1] == 'a' && name[2] == 'g') {
+        if (name[3] == '\0') {
+            return true;
+        }
+        for (const char* at = name + 4; *at != '\0'; ++at) {
+            if (*at == '_') {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool dash = false;
+    const char* end = name;
+    for (; *end != '\0'; ++end) {
+        dash = dash || *end == '-';
+    }
+    return dash && end - name >= 3 && end[-2] != '_';
 }
 
 CEurovocXmlTree* Tree(void* userData) {
@@ -19,15 +45,12 @@ CEurovocXmlTree* Tree(void* userData) {
 }
 
 // Namespaced elements are seen by their qualified name.
-template <typename Handle>
-void WithName(const xmlChar* localName, const xmlChar* prefix, Handle handle) {
+const char* NameOf(void* userData, const xmlChar* localName, const xmlChar* prefix) {
     const char* local = reinterpret_cast<const char*>(localName);
     if (prefix == nullptr) {
-        handle(std::string_view(local));
-        return;
+        return local;
     }
-    const std::string qualified = std::string(reinterpret_cast<const char*>(prefix)) + ":" + local;
-    handle(std::string_view(qualified));
+    return Tree(userData)->QualifiedName(reinterpret_cast<const char*>(prefix), local);
 }
 
 // No exception may cross the parser's C frames: it is kept and the parse stopped.
@@ -41,17 +64,11 @@ template <typename Body> void Guarded(void* userData, Body body) {
 
 void OnStart(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
              const xmlChar**, int, int, const xmlChar**) {
-    Guarded(userData, [&] {
-        WithName(localName, prefix,
-                 [&](std::string_view name) { Tree(userData)->StartElement(name); });
-    });
+    Guarded(userData, [&] { Tree(userData)->StartElement(NameOf(userData, localName, prefix)); });
 }
 
 void OnEnd(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*) {
-    Guarded(userData, [&] {
-        WithName(localName, prefix,
-                 [&](std::string_view name) { Tree(userData)->EndElement(name); });
-    });
+    Guarded(userData, [&] { Tree(userData)->EndElement(NameOf(userData, localName, prefix)); });
 }
 
 void OnCharacters(void* userData, const xmlChar* text, int length) {
@@ -59,15 +76,50 @@ void OnCharacters(void* userData, const xmlChar* text, int length) {
             [&] { Tree(userData)->Characters(reinterpret_cast<const char*>(text), length); });
 }
 
+// About how many records the file holds, to size the node list once: the real thesaurus
+// takes some 430 bytes of XML per record. For gzip the trailer gives the unpacked size,
+// trusted only up to a plausible packing ratio so that a forged one reserves little.
+std::size_t ExpectedRecords(const std::string& fileName) {
+    std::error_code error;
+    const auto onDisk = std::filesystem::file_size(fileName, error);
+    if (error) {
+        return 0;
+    }
+    std::uintmax_t bytes = onDisk;
+    std::ifstream in(fileName, std::ios::binary);
+    unsigned char magic[2] = {};
+    if (onDisk >= 18 && in.read(reinterpret_cast<char*>(magic), 2) && magic[0] == 0x1f &&
+        magic[1] == 0x8b) {
+        unsigned char trailer[4] = {};
+        if (in.seekg(-4, std::ios::end) && in.read(reinterpret_cast<char*>(trailer), 4)) {
+            const std::uintmax_t unpacked = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
+                                            (static_cast<std::uintmax_t>(trailer[3]) << 24);
+            bytes = std::min(std::max(unpacked, onDisk), onDisk * 16);
+        }
+    }
+    constexpr std::uintmax_t kBytesPerRecord = 384;
+    constexpr std::uintmax_t kMostReserved = std::uintmax_t{1} << 20;
+    return static_cast<std::size_t>(std::min(bytes / kBytesPerRecord, kMostReserved));
+}
+
 } // namespace
+
+const char* CEurovocXmlTree::QualifiedName(const char* prefix, const char* local) {
+    qualified.assign(prefix);
+    qualified += ':';
+    qualified += local;
+    return qualified.c_str();
+}
 
 void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& progress,
                            int32_t steps) {
-    current = CNode{};
-    subfields.clear();
+    subfields.Clear();
     collected.clear();
     failure = nullptr;
     try {
+        nodes.reserve(nodes.size() + ExpectedRecords(fileName) + 1);
+        nodes.emplace_back(); // the record being read
+        currentTouched = false;
         int32_t calls = 0;
         if (progress && steps >= 1) {
             progress();
@@ -78,10 +130,15 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
         handler.startElementNs = OnStart;
         handler.endElementNs = OnEnd;
         handler.characters = OnCharacters;
+        handler.ignorableWhitespace = OnCharacters; // as in libxml2's own SAX2 setup
         handler.cdataBlock = OnCharacters;
         const int result = XmlSax::ParseFile(fileName, handler, this);
+        nodes.pop_back();
+        subfields.Clear();
         collected.clear();
         collected.shrink_to_fit();
+        qualified.clear();
+        qualified.shrink_to_fit();
         if (failure) {
             std::rethrow_exception(failure);
         }
@@ -102,29 +159,27 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
     }
 }
 
-void CEurovocXmlTree::StartElement(std::string_view name) {
+void CEurovocXmlTree::StartElement(const char* name) {
     collected.clear();
-    if (name == "RECORD") {
-        current = CNode{};
-        return;
-    }
-    if (StartsWithTag(name)) {
-        if (name.find('_', 4) == std::string_view::npos) {
-            subfields.clear();
+    if (IsRecord(name)) {
+        if (currentTouched) {
+            nodes.back() = CNode{};
+            currentTouched = false;
         }
         return;
     }
-    if (name.find('-') != std::string_view::npos && name.size() >= 3 &&
-        name[name.size() - 2] != '_') {
-        subfields.clear();
+    if (StartsField(name)) {
+        subfields.Clear();
     }
 }
 
-void CEurovocXmlTree::EndElement(std::string_view name) {
-    if (name == "RECORD") {
-        if (CompleteRecord(current)) {
-            nodes.push_back(std::move(current));
-            current = CNode{}; // a record element without a start sees a fresh record
+void CEurovocXmlTree::EndElement(const char* name) {
+    if (IsRecord(name)) {
+        if (CompleteRecord(nodes.back())) {
+            nodes.emplace_back(); // a record element without a start sees a fresh record
+            currentTouched = false;
+        } else {
+            currentTouched = true; // dropped, it stays the current record until the next start
         }
         return;
     }
@@ -133,39 +188,42 @@ void CEurovocXmlTree::EndElement(std::string_view name) {
         return;
     }
     if (read.subfield) {
-        subfields[read.code] = collected;
+        subfields.Set(read.code, collected);
         return;
     }
     HandleField(read.tag);
 }
 
-int32_t CEurovocXmlTree::NumberFrom(char code) {
-    return TermText::ParseNumber(subfields[code]);
+int32_t CEurovocXmlTree::NumberFrom(char code) const {
+    return TermText::ParseNumber(subfields.Get(code));
 }
 
 void CEurovocXmlTree::HandleField(int32_t tag) {
-    auto link = [&] { return CLink{NumberFrom('1'), subfields['0']}; };
+    CNode& current = nodes.back();
+    currentTouched = true;
+    auto link = [&] { return CLink{NumberFrom('1'), std::string(subfields.Get('0'))}; };
+    auto compose = [&](std::string& out) { TermText::Compose(subfields, out); };
     switch (tag) {
     case 250:
-        current.term[0] = TermText::Compose(subfields);
+        compose(current.term[0]);
         break;
     case 258:
-        current.term[1] = TermText::Compose(subfields);
+        compose(current.term[1]);
         break;
     case 251:
         current.label = collected;
         break;
     case 330:
-        current.sn[0].push_back(TermText::Compose(subfields));
+        compose(current.sn[0].emplace_back());
         break;
     case 338:
-        current.sn[1].push_back(TermText::Compose(subfields));
+        compose(current.sn[1].emplace_back());
         break;
     case 450:
-        current.uf[0].push_back(TermText::Compose(subfields));
+        compose(current.uf[0].emplace_back());
         break;
     case 458:
-        current.uf[1].push_back(TermText::Compose(subfields));
+        compose(current.uf[1].emplace_back());
         break;
     case 800:
         current.headLines.push_back(collected);
@@ -204,8 +262,8 @@ void CEurovocXmlTree::HandleField(int32_t tag) {
         current.id = TermText::ParseNumber(collected);
         break;
     case 901: {
-        const auto it = subfields.find('6');
-        current.kind = it == subfields.end() || it->second.empty() ? '\0' : it->second[0];
+        const std::string_view kind = subfields.Get('6');
+        current.kind = kind.empty() ? '\0' : kind[0];
         break;
     }
     case 909:

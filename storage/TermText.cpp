@@ -44,8 +44,8 @@ void Collect(std::string_view field, Subfields& out) {
 
 namespace {
 
-template <typename Each> std::string ComposeWith(Each each) {
-    std::string result;
+template <typename Each> void ComposeWith(Each each, std::string& result) {
+    result.clear();
     for (char code : {'a', 'b'}) {
         each(code, [&](std::string_view value) {
             if (!result.empty()) {
@@ -73,54 +73,32 @@ template <typename Each> std::string ComposeWith(Each each) {
     if (!first) {
         result += ')';
     }
-    return result;
 }
 
 } // namespace
 
 std::string Compose(const Subfields& subfields) {
-    return ComposeWith([&](char code, auto&& append) {
-        for (const auto& [c, value] : subfields) {
-            if (c == code) {
-                append(value);
+    std::string result;
+    ComposeWith(
+        [&](char code, auto&& append) {
+            for (const auto& [c, value] : subfields) {
+                if (c == code) {
+                    append(value);
+                }
             }
-        }
-    });
-}
-
-std::string Compose(const std::map<char, std::string>& subfields) {
-    return ComposeWith([&](char code, auto&& append) {
-        const auto it = subfields.find(code);
-        if (it != subfields.end()) {
-            append(it->second);
-        }
-    });
-}
-
-CElementName ParseElementName(std::string_view name) {
-    CElementName result;
-    size_t from = 0;
-    if (name.substr(0, 3) == "Tag") {
-        from = 4;
-    } else {
-        const size_t dash = name.rfind('-');
-        if (dash == std::string_view::npos || name.size() < 3) {
-            return result;
-        }
-        from = dash + 1;
-    }
-    result.recognized = true;
-    uint32_t number = 0; // wraps on absurd names instead of overflowing
-    for (size_t i = from; i < name.size(); ++i) {
-        if (name[i] == '_') {
-            result.subfield = true;
-            result.code = i + 1 < name.size() ? name[i + 1] : '\0';
-            break;
-        }
-        number = number * 10 + static_cast<uint32_t>(static_cast<unsigned char>(name[i]) - '0');
-    }
-    result.tag = static_cast<int32_t>(number);
+        },
+        result);
     return result;
+}
+
+void Compose(const CSubfieldTable& subfields, std::string& out) {
+    ComposeWith(
+        [&](char code, auto&& append) {
+            if (const std::string* value = subfields.Find(code)) {
+                append(*value);
+            }
+        },
+        out);
 }
 
 } // namespace TermText

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,20 +21,86 @@ int32_t ParseNumber(std::string_view text);
 // no subfield.
 void Collect(std::string_view field, Subfields& out);
 
+// The subfields of one field element by code; of several elements with the same code the
+// last one counts. Clearing keeps every buffer, so refilling allocates nothing.
+class CSubfieldTable {
+public:
+    void Clear() {
+        for (const unsigned char code : used) {
+            present[code] = false;
+        }
+        used.clear();
+    }
+    void Set(char code, std::string_view text) {
+        const auto slot = static_cast<unsigned char>(code);
+        if (!present[slot]) {
+            present[slot] = true;
+            used.push_back(static_cast<char>(slot));
+        }
+        values[slot].assign(text);
+    }
+    // Null when no element had the code.
+    const std::string* Find(char code) const {
+        const auto slot = static_cast<unsigned char>(code);
+        return present[slot] ? &values[slot] : nullptr;
+    }
+    std::string_view Get(char code) const {
+        const std::string* value = Find(code);
+        return value != nullptr ? std::string_view(*value) : std::string_view();
+    }
+
+private:
+    std::array<std::string, 256> values;
+    std::array<bool, 256> present{};
+    std::string used; // the codes present, each once
+};
+
 // The term of a field from its subfields 'a' to 'h':
 //   ^aX^bY^cZ^dW -> "X, Y (Z ; W)"     ^cZ -> "(Z)"     ^bY^aX -> "X, Y"
 std::string Compose(const Subfields& subfields);
-std::string Compose(const std::map<char, std::string>& subfields);
+// The same into `out`, replacing what it held.
+void Compose(const CSubfieldTable& subfields, std::string& out);
 
 // A field or subfield element name of the XML form: "Tag_250", "Tag_250_a" (the fourth
 // character is not examined) or "<anything>-250", "<anything>-250_a" (after the last '-',
 // names of 3 characters or more). Digits are not checked; "Tag" and "Tag_" give tag 0.
+// `name` ends with a zero byte, as the parser hands names out; it is read in one pass.
 struct CElementName {
     bool recognized = false;
     int32_t tag = 0;
     bool subfield = false;
     char code = '\0';
 };
-CElementName ParseElementName(std::string_view name);
+inline CElementName ParseElementName(const char* name) {
+    CElementName result;
+    const char* digits = nullptr;
+    if (name[0] == 'T' && name[1] == 'a' && name[2] == 'g') {
+        digits = name[3] != '\0' ? name + 4 : name + 3;
+    } else {
+        const char* dash = nullptr;
+        const char* end = name;
+        for (; *end != '\0'; ++end) {
+            if (*end == '-') {
+                dash = end;
+            }
+        }
+        if (dash == nullptr || end - name < 3) {
+            return result;
+        }
+        digits = dash + 1;
+    }
+    result.recognized = true;
+    uint32_t number = 0; // wraps on absurd names instead of overflowing
+    for (const char* at = digits; *at != '\0'; ++at) {
+        if (*at == '_') {
+            result.subfield = true;
+            result.code = at[1];
+            break;
+        }
+        number = number * 10 + static_cast<uint32_t>(static_cast<unsigned char>(*at) - '0');
+    }
+    result.tag = static_cast<int32_t>(number);
+    return result;
+}
 
 } // namespace TermText

@@ -35,7 +35,8 @@ void OnStart(void* userData, const xmlChar* localName, const xmlChar*, const xml
             state.inField = false;
             return;
         }
-        const TermText::CElementName element = TermText::ParseElementName(name);
+        const TermText::CElementName element =
+            TermText::ParseElementName(reinterpret_cast<const char*>(localName));
         if (state.inRecord && element.recognized && !element.subfield) {
             state.inField = true;
             state.fieldHasSubfields = false;
@@ -58,7 +59,8 @@ void OnEnd(void* userData, const xmlChar* localName, const xmlChar*, const xmlCh
             state.inRecord = false;
             return;
         }
-        const TermText::CElementName element = TermText::ParseElementName(name);
+        const TermText::CElementName element =
+            TermText::ParseElementName(reinterpret_cast<const char*>(localName));
         if (!state.inField || !element.recognized) {
             return;
         }

@@ -124,13 +124,38 @@ void CEurovocTree::BuildHierarchy() {
     for (const auto& entry : sorted) {
         index.emplace_hint(index.end(), entry);
     }
-    const auto slotOf = [&sorted](int32_t id) -> int32_t {
-        const auto it = std::lower_bound(
-            sorted.begin(), sorted.end(), id,
-            [](const std::pair<int32_t, int32_t>& e, int32_t key) { return e.first < key; });
-        return it != sorted.end() && it->first == id ? it->second : -1;
+    // Every reference is looked up below, several per record: an open-addressing table at
+    // most half full answers in about one probe, where a binary search takes ~15 branches.
+    // A slot of -1 marks an empty entry, so every Id can be a key.
+    int tableBits = 4;
+    while ((std::size_t{1} << tableBits) < sorted.size() * 2) {
+        ++tableBits;
+    }
+    const std::size_t tableMask = (std::size_t{1} << tableBits) - 1;
+    std::vector<std::pair<int32_t, int32_t>> table(tableMask + 1, {0, -1});
+    const auto home = [tableBits](int32_t id) {
+        const uint64_t key = static_cast<uint32_t>(id);
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - tableBits));
+    };
+    for (const auto& entry : sorted) {
+        std::size_t at = home(entry.first);
+        while (table[at].second != -1) {
+            at = (at + 1) & tableMask;
+        }
+        table[at] = entry;
+    }
+    const auto slotOf = [&table, &home, tableMask](int32_t id) -> int32_t {
+        for (std::size_t at = home(id);; at = (at + 1) & tableMask) {
+            if (table[at].second == -1 || table[at].first == id) {
+                return table[at].second;
+            }
+        }
     };
 
+    // Each node's children in record order, every list sized once; the parents are found in
+    // the same sweep over the records as the checks.
+    std::vector<std::size_t> parents(nodes.size(), 0);
+    std::vector<uint32_t> childCounts(nodes.size(), 0);
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         CNode& node = nodes[i];
         auto check = [&](int32_t& ref, const char* field) {
@@ -156,18 +181,13 @@ void CEurovocTree::BuildHierarchy() {
         checkLinks(node.rt, "RT");
         checkLinks(node.rtNt, "RT-NT");
         checkLinks(node.rtBt, "RT-BT_1");
-    }
-
-    // Each node's children in record order; every list sized once.
-    std::vector<std::size_t> parents(nodes.size(), 0);
-    std::vector<uint32_t> childCounts(nodes.size(), 0);
-    for (std::size_t i = 1; i < nodes.size(); ++i) {
-        const int32_t bt = nodes[i].bt;
-        parents[i] = bt < 0 ? 0 : static_cast<std::size_t>(slotOf(bt));
+        parents[i] = node.bt < 0 ? 0 : static_cast<std::size_t>(slotOf(node.bt));
         ++childCounts[parents[i]];
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        nodes[i].children.reserve(childCounts[i]);
+        if (childCounts[i] != 0) {
+            nodes[i].children.reserve(childCounts[i]);
+        }
     }
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         nodes[parents[i]].children.push_back(nodes[i].id);

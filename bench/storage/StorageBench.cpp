@@ -17,18 +17,32 @@
 
 namespace {
 
-double MedianMs(const std::function<void()>& work, int runs = 9) {
-    work(); // warm the page cache and the allocator
-    std::vector<double> times;
+struct CTimes {
+    double ours;
+    double baseline;
+};
+
+// Median times of `ours` and `baseline`, run in turn so that a change in the machine's load
+// (other jobs, clock speed) falls on both alike.
+CTimes MedianMs(const std::function<void()>& ours, const std::function<void()>& baseline,
+                int runs = 9) {
+    ours(); // warm the page cache and the allocator
+    baseline();
+    std::vector<double> times[2];
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        int k = 0;
+        for (const auto* work : {&ours, &baseline}) {
+            const auto start = std::chrono::steady_clock::now();
+            (*work)();
+            times[k++].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (auto& list : times) {
+        std::sort(list.begin(), list.end());
+    }
+    return {times[0][times[0].size() / 2], times[1][times[1].size() / 2]};
 }
 
 size_t ReadWhole(const std::string& name) {
@@ -56,24 +70,27 @@ int main() {
     }
     volatile size_t sink = 0;
 
-    const double isis = MedianMs([&] {
-        CEurovocISISTree tree;
-        tree.Load(mst, nullptr, 20);
-        sink = sink + tree.nodes.size();
-    });
-    const double readFiles = MedianMs([&] { sink = sink + ReadWhole(mst) + ReadWhole(xrf); });
-    Report("isis_load_eurovoc", isis, readFiles, 10.0);
+    const CTimes isis = MedianMs(
+        [&] {
+            CEurovocISISTree tree;
+            tree.Load(mst, nullptr, 20);
+            sink = sink + tree.nodes.size();
+        },
+        [&] { sink = sink + ReadWhole(mst) + ReadWhole(xrf); });
+    Report("isis_load_eurovoc", isis.ours, isis.baseline, 10.0);
 
-    const double xml = MedianMs([&] {
-        CEurovocXmlTree tree;
-        tree.Load(gz, nullptr, 20);
-        sink = sink + tree.nodes.size();
-    });
-    const double bare = MedianMs([&] {
-        xmlSAXHandler empty{};
-        empty.initialized = XML_SAX2_MAGIC;
-        sink = sink + static_cast<size_t>(xmlSAXUserParseFile(&empty, nullptr, gz.c_str()) + 1);
-    });
-    Report("xml_load_eurovoc", xml, bare, 1.5);
+    // Both parses read the file through libxml2 and zlib.
+    const CTimes xml = MedianMs(
+        [&] {
+            CEurovocXmlTree tree;
+            tree.Load(gz, nullptr, 20);
+            sink = sink + tree.nodes.size();
+        },
+        [&] {
+            xmlSAXHandler empty{};
+            empty.initialized = XML_SAX2_MAGIC;
+            sink = sink + static_cast<size_t>(xmlSAXUserParseFile(&empty, nullptr, gz.c_str()) + 1);
+        });
+    Report("xml_load_eurovoc", xml.ours, xml.baseline, 1.5);
     return 0;
 }

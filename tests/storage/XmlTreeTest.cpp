@@ -96,6 +96,23 @@ TEST(XmlTree, FieldsAndSubfields) {
     EXPECT_EQ(ignored->nodes[1].kind, '\0');
 }
 
+// The record being read is reused in place: nothing of a dropped record, or of a record
+// restarted by a nested start, may reach the next one.
+TEST(XmlTree, DroppedAndRestartedRecordsLeaveNothingBehind) {
+    TempDir dir;
+    auto tree = LoadText(dir, "<T><RECORD><Tag_900>-5</Tag_900><Tag_800>dropped</Tag_800>"
+                              "<Tag_450><Tag_450_a>uf</Tag_450_a></Tag_450></RECORD>"
+                              "<RECORD><Tag_900>6</Tag_900></RECORD>"
+                              "<RECORD><Tag_800>outer</Tag_800><RECORD><Tag_900>7</Tag_900>"
+                              "</RECORD></RECORD></T>");
+    ASSERT_EQ(tree->nodes.size(), 3u);
+    EXPECT_EQ(tree->nodes[1].id, 6);
+    EXPECT_TRUE(tree->nodes[1].headLines.empty());
+    EXPECT_TRUE(tree->nodes[1].uf[0].empty());
+    EXPECT_EQ(tree->nodes[2].id, 7);
+    EXPECT_TRUE(tree->nodes[2].headLines.empty());
+}
+
 TEST(XmlTree, Entities) {
     TempDir dir;
     WriteFile(dir / "secret.txt", "SECRET");
