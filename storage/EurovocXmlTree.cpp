@@ -132,8 +132,10 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
         handler.characters = OnCharacters;
         handler.ignorableWhitespace = OnCharacters; // as in libxml2's own SAX2 setup
         handler.cdataBlock = OnCharacters;
+        const size_t before = nodes.size() - 1;
         const int result = XmlSax::ParseFile(fileName, handler, this);
         nodes.pop_back();
+        const bool anyRecord = nodes.size() > before;
         subfields.Clear();
         collected.clear();
         collected.shrink_to_fit();
@@ -142,7 +144,10 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
         if (failure) {
             std::rethrow_exception(failure);
         }
-        if (result < 0) {
+        // Unreadable, or not well-formed without a single record before the error (random
+        // bytes, another kind of file): no thesaurus, and not one to replace the open one with.
+        // A cut-off thesaurus keeps the records read before the cut.
+        if (result < 0 || (result > 0 && !anyRecord)) {
             throw LoadException();
         }
         while (progress && calls < steps - 1) {

@@ -183,8 +183,9 @@ TEST(XmlTree, CutOffFileKeepsTheRecordsBeforeTheCut) {
     EXPECT_EQ(tree->nodes[1].id, 12);
     EXPECT_EQ(tree->nodes[2].id, 13);
 
-    WriteFile(dir / "empty.xml", "");
-    EXPECT_EQ(LoadXml(dir / "empty.xml")->nodes.size(), 1u);
+    // Well-formed without records: an empty thesaurus.
+    WriteFile(dir / "none.xml", "<THESAURUS/>");
+    EXPECT_EQ(LoadXml(dir / "none.xml")->nodes.size(), 1u);
 }
 
 TEST(XmlTree, GzipEqualsPlain) {
@@ -200,7 +201,16 @@ TEST(XmlTree, GzipEqualsPlain) {
 TEST(XmlTree, UnreadableFilesThrowAndLeaveTheRootAlone) {
     TempDir dir;
     WriteFile(dir / "bad.gz", std::string("\x1f\x8b\x08\x00garbage garbage", 20));
-    for (const std::string& name : {dir / "missing.xml", dir.path.string(), dir / "bad.gz"}) {
+    // Not well-formed and not a single record: no thesaurus at all.
+    WriteFile(dir / "empty.xml", "");
+    WriteFile(dir / "random.xml", std::string("\x01\x9c\xff\x00 <<>> \x80\x13", 14));
+    WriteFile(dir / "text.xml", "just some text\n");
+    WriteGzip(dir / "text.xml.gz", "just some text\n");
+    WriteFile(dir / "isis.xml", std::string("\xff\xff\xff\xff\x00\x00\x08\x12", 8));
+    WriteFile(dir / "unclosed.xml", "<!DOCTYPE T [<!ENTITY e \"x");
+    for (const std::string& name : {dir / "missing.xml", dir.path.string(), dir / "bad.gz",
+                                    dir / "empty.xml", dir / "random.xml", dir / "text.xml",
+                                    dir / "text.xml.gz", dir / "isis.xml", dir / "unclosed.xml"}) {
         CEurovocXmlTree tree;
         EXPECT_THROW(tree.Load(name, nullptr, 20), CEurovocTree::LoadException) << name;
         EXPECT_EQ(tree.nodes.size(), 1u);
