@@ -64,14 +64,7 @@ void CEurovocISISTree::Load(const std::string& fileName, const ProgressFunction&
         }
         xrf.close();
         mst.close();
-        while (progress && calls < steps - 1) {
-            progress();
-            ++calls;
-        }
-        BuildHierarchy();
-        if (progress && calls < steps) {
-            progress();
-        }
+        FinishLoad(progress, steps, calls);
     } catch (...) {
         ResetToRoot();
         throw;

@@ -150,14 +150,7 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
         if (result < 0 || (result > 0 && !anyRecord)) {
             throw LoadException();
         }
-        while (progress && calls < steps - 1) {
-            progress();
-            ++calls;
-        }
-        BuildHierarchy();
-        if (progress && calls < steps) {
-            progress();
-        }
+        FinishLoad(progress, steps, calls);
     } catch (...) {
         ResetToRoot();
         throw;

@@ -404,3 +404,14 @@ std::vector<EntryLine> CEurovocTree::GetEntry(int32_t ref) const {
     linkLines(record.poslije, "Poslije: ");
     return lines;
 }
+
+void CEurovocTree::FinishLoad(const ProgressFunction& progress, int32_t steps, int32_t calls) {
+    while (progress && calls < steps - 1) {
+        progress();
+        ++calls;
+    }
+    BuildHierarchy();
+    if (progress && calls < steps) {
+        progress();
+    }
+}

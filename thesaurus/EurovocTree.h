@@ -107,6 +107,9 @@ public:
 protected:
     // Drops every record, keeping the root alone (a failed load).
     void ResetToRoot();
+    // The end of every load, once the records are read and `calls` progress calls made:
+    // the reading phase's remaining calls up to steps - 1, BuildHierarchy, then the last call.
+    void FinishLoad(const ProgressFunction& progress, int32_t steps, int32_t calls);
 
 private:
     struct SearchEntry {
