@@ -203,10 +203,12 @@ TEST(XmlTree, UnreadableFilesThrowAndLeaveTheRootAlone) {
     WriteFile(dir / "bad.gz", std::string("\x1f\x8b\x08\x00garbage garbage", 20));
     // Not well-formed and not a single record: no thesaurus at all.
     WriteFile(dir / "empty.xml", "");
-    WriteFile(dir / "random.xml", std::string("\x01\x9c\xff\x00 <<>> \x80\x13", 14));
+    const char random[] = "\x01\x9c\xff\x00 <<>> \x80\x13";
+    WriteFile(dir / "random.xml", std::string(random, sizeof random - 1));
     WriteFile(dir / "text.xml", "just some text\n");
     WriteGzip(dir / "text.xml.gz", "just some text\n");
-    WriteFile(dir / "isis.xml", std::string("\xff\xff\xff\xff\x00\x00\x08\x12", 8));
+    const char isis[] = "\xff\xff\xff\xff\x00\x00\x08\x12";
+    WriteFile(dir / "isis.xml", std::string(isis, sizeof isis - 1));
     WriteFile(dir / "unclosed.xml", "<!DOCTYPE T [<!ENTITY e \"x");
     for (const std::string& name : {dir / "missing.xml", dir.path.string(), dir / "bad.gz",
                                     dir / "empty.xml", dir / "random.xml", dir / "text.xml",
