@@ -66,6 +66,8 @@ void CISISDatabase::SetStreams(std::istream* masterStream, std::istream* crossRe
     control = CControl{};
     masterImage.clear();
     useImage = false;
+    xrfImage.clear();
+    useXrfImage = false;
 }
 
 bool CISISDatabase::LoadMasterImage(int64_t limit) {
@@ -81,6 +83,19 @@ bool CISISDatabase::LoadMasterImage(int64_t limit) {
     return true;
 }
 
+bool CISISDatabase::LoadCrossReferenceImage(int64_t limit) {
+    if (crossReference == nullptr || xrfSize > limit) {
+        return false;
+    }
+    std::vector<char> image(static_cast<size_t>(xrfSize));
+    if (!ReadAt(*crossReference, 0, image.data(), xrfSize)) {
+        return false;
+    }
+    xrfImage = std::move(image);
+    useXrfImage = true;
+    return true;
+}
+
 bool CISISDatabase::ReadAt(std::istream& stream, int64_t position, char* buffer, int64_t count) {
     const int64_t size = &stream == master ? masterSize : xrfSize;
     if (position < 0 || count < 0 || position > size || count > size - position) {
@@ -88,6 +103,10 @@ bool CISISDatabase::ReadAt(std::istream& stream, int64_t position, char* buffer,
     }
     if (useImage && &stream == master) {
         std::copy_n(masterImage.data() + position, count, buffer);
+        return true;
+    }
+    if (useXrfImage && &stream == crossReference) {
+        std::copy_n(xrfImage.data() + position, count, buffer);
         return true;
     }
     stream.clear();

@@ -79,6 +79,9 @@ public:
     // Reads the whole master file into memory, so that the walk does no seek per record.
     // False (and reads stay on the stream) when it is too large or cannot be read.
     bool LoadMasterImage(int64_t limit = int64_t{1} << 30);
+    // The same for the cross-reference file, for lookups by MFN (one seek and read each
+    // otherwise).
+    bool LoadCrossReferenceImage(int64_t limit = int64_t{1} << 30);
 
     const CControl& Control() const { return control; }
     int32_t LastMfn = 0;
@@ -97,6 +100,8 @@ private:
     CControl control;
     std::vector<char> scratch;
     std::vector<char> masterImage;
+    std::vector<char> xrfImage;
+    bool useXrfImage = false;
     bool useImage = false;
 };
 

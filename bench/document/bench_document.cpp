@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <libxml/parser.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "document/Commands.h"
@@ -87,7 +88,7 @@ std::string syntheticTsv(const fs::path& dir) {
 
 } // namespace
 
-int main() {
+int main(int, char** argv) {
     const fs::path build(LUMO_BINARY_DIR);
     const fs::path shared(LUMO_SHARED_DATA_DIR);
     const fs::path source = shared / "lexicon" / "hr_lexicon.tsv.gz";
@@ -101,6 +102,9 @@ int main() {
         std::fprintf(stderr, "  %llu forms, %llu entries\n",
                      static_cast<unsigned long long>(s.forms),
                      static_cast<unsigned long long>(s.entries));
+        // Start again in a fresh process, so that the build's memory does not count as the
+        // load's peak.
+        execv("/proc/self/exe", argv);
     }
 
     // Peak memory first, while the process is still small.

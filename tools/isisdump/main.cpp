@@ -28,6 +28,10 @@ int main() {
     std::ifstream master(FindWithExtensionAnyCase("ths.mst"), std::ios::binary);
     std::ifstream crossReference(FindWithExtensionAnyCase("ths.xrf"), std::ios::binary);
     CISISDatabase database(master ? &master : nullptr, crossReference ? &crossReference : nullptr);
+    // Every record is looked up by MFN: read both files once (up to a size that fits in
+    // memory comfortably) instead of seeking for every leader, directory and pointer.
+    database.LoadMasterImage(int64_t{512} << 20);
+    database.LoadCrossReferenceImage(int64_t{64} << 20);
     database.ReadControlRecord();
     // MFNs past the cross-reference file cannot exist; a damaged control record must not
     // make the dump run on for billions of empty records.
