@@ -149,7 +149,10 @@ int main(int argc, char** argv) {
     writeLexicon("lexicon.tsv");
     BuildLexicon("lexicon.tsv", "vjesnik-ucenje.kelda-2.0-1-ea.bin.gz", LexiconBuildOptions{true});
     const std::string docPath = work.filePath(QStringLiteral("big.xml")).toStdString();
-    const std::size_t target = argc > 1 ? std::stoul(argv[1]) : 1000000;
+    // An optional first argument sets the document size; options (bench/run passes Google
+    // Benchmark's) are not sizes.
+    const std::size_t target =
+        argc > 1 && argv[1][0] >= '0' && argv[1][0] <= '9' ? std::stoul(argv[1]) : 1000000;
     writeDocument(docPath, sentences(), target);
     std::fprintf(stderr, "document: %lld bytes\n", // NOLINT
                  static_cast<long long>(QFile(QString::fromStdString(docPath)).size()));
