@@ -16,7 +16,8 @@ prepare_only=no
 
 bash scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j "$(nproc)" --target Lumo isisbuild lexicon-build lexicon-extract
+cmake --build build -j "$(nproc)" --target Lumo isisbuild lexicon-build lexicon-extract \
+    lumo-cli isisdump
 echo "Lumo is built: $root/build/ui/shell/Lumo"
 
 work=${XDG_DATA_HOME:-$HOME/.local/share}/lumo/work
