@@ -77,7 +77,8 @@ int main() {
             sink = sink + tree.nodes.size();
         },
         [&] { sink = sink + ReadWhole(mst) + ReadWhole(xrf); });
-    Report("isis_load_eurovoc", isis.ours, isis.baseline, 10.0);
+    Report("ISIS thesaurus load, real EUROVOC (16,990 records) vs reading both files", isis.ours,
+           isis.baseline, 10.0);
 
     // Both parses read the file through libxml2 and zlib.
     const CTimes xml = MedianMs(
@@ -91,6 +92,7 @@ int main() {
             empty.initialized = XML_SAX2_MAGIC;
             sink = sink + static_cast<size_t>(xmlSAXUserParseFile(&empty, nullptr, gz.c_str()) + 1);
         });
-    Report("xml_load_eurovoc", xml.ours, xml.baseline, 1.5);
+    Report("XML thesaurus load, real EUROVOC .xml.gz vs bare libxml2 SAX parse", xml.ours,
+           xml.baseline, 1.5);
     return 0;
 }

@@ -171,12 +171,14 @@ struct Workload {
     const char* name;
     const char* text;
     const char* goal;
+    const char* title; // for the report
 };
 const Workload kWorkloads[] = {
-    {"empty", "", "ours<16ms"},
-    {"one_letter", "p", "ratio<=3"},
-    {"four_letters", "zašt", "ratio<=3"},
-    {"long_word", "poljoprivreda", "ratio<=3"},
+    {"empty", "", "< 16 ms",
+     "query, empty text (30,000 generated records) vs plain substring scan"},
+    {"one_letter", "p", "<= 3", "keystroke query, one letter vs plain substring scan"},
+    {"four_letters", "zašt", "<= 3", "keystroke query, four letters vs plain substring scan"},
+    {"long_word", "poljoprivreda", "<= 3", "keystroke query, a long word vs plain substring scan"},
 };
 
 // Keeps each benchmark's median (or its only run) for the summary.
@@ -234,12 +236,13 @@ int main(int argc, char** argv) {
     for (const Workload& w : kWorkloads) {
         const double ours = median(std::string("query/") + w.name);
         const double base = median(std::string("baseline/") + w.name);
-        std::printf("RESULT\t%s\t%.3f\t%.3f\t%.2f\t%s\n", w.name, ours, base,
+        std::printf("RESULT\t%s\t%.3f\t%.3f\t%.2f\t%s\n", w.title, ours, base,
                     base > 0 ? ours / base : 0.0, w.goal);
     }
     const double switchMs = median("query/language_switch");
     const double base = median("baseline/empty");
-    std::printf("RESULT\tlanguage_switch\t%.3f\t%.3f\t%.2f\t%s\n", switchMs, base,
-                base > 0 ? switchMs / base : 0.0, "info");
+    std::printf("RESULT\tfirst query after a language switch (rebuilds all search texts) vs "
+                "empty-text scan\t%.3f\t%.3f\t%.2f\t%s\n",
+                switchMs, base, base > 0 ? switchMs / base : 0.0, "none (a menu command)");
     return 0;
 }
