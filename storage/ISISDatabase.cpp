@@ -1,5 +1,9 @@
 #include "storage/ISISDatabase.h"
 
+#include <cstring>
+
+#include <charconv>
+
 #include <algorithm>
 #include <limits>
 
@@ -226,17 +230,23 @@ std::string CISISDatabase::FormatRecord(int32_t mfn) {
         return {};
     }
     std::string text;
+    text.reserve(static_cast<size_t>(dataLength) + 20 * static_cast<size_t>(leader.NVF));
     for (int32_t i = 0; i < leader.NVF; ++i) {
         const CDirEntry& entry = entries[static_cast<size_t>(i)];
-        std::string_view value(data.data() + entry.POS, static_cast<size_t>(entry.LEN));
-        value = value.substr(0, value.find('\0'));
-        const std::string tag = std::to_string(entry.TAG);
+        const char* value = data.data() + entry.POS;
+        // The value ends early at a 0 byte inside the field.
+        const void* zero = std::memchr(value, '\0', static_cast<size_t>(entry.LEN));
+        const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - value)
+                                   : static_cast<size_t>(entry.LEN);
+        char tag[8];
+        const size_t tagLength =
+            static_cast<size_t>(std::to_chars(tag, tag + sizeof tag, entry.TAG).ptr - tag);
         text += '<';
-        text += tag;
+        text.append(tag, tagLength);
         text += '>';
-        text += value;
+        text.append(value, length);
         text += "</";
-        text += tag;
+        text.append(tag, tagLength);
         text += ">\n";
     }
     return text;
