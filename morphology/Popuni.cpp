@@ -220,7 +220,7 @@ CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
         if (end <= loaded) {
             return;
         }
-        const uint64_t upTo = std::min<uint64_t>(n4, std::max<uint64_t>(end, loaded + (1u << 23)));
+        const uint64_t upTo = std::min<uint64_t>(n4, std::max<uint64_t>(end, loaded + (1u << 24)));
         in.read(records.get() + loaded, upTo - loaded);
         loaded = upTo;
     };
