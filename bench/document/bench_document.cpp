@@ -1,5 +1,6 @@
 // Lexicon load and document reading against bare zlib / libxml2 baselines measured in the
 // same run. Prints RESULT<TAB>workload<TAB>ours<TAB>baseline<TAB>ratio<TAB>goal lines.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,15 +24,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double bestOf(int runs, const std::function<void()>& f) {
-    double best = 1e30;
+double seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs ours and the baseline in turn, `runs` times each, and gives both medians: what
+// the machine does meanwhile then weighs on both alike.
+std::pair<double, double> alternatingMedians(int runs, const std::function<void()>& ours,
+                                             const std::function<void()>& baseline) {
+    std::vector<double> a;
+    std::vector<double> b;
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        a.push_back(seconds(ours));
+        b.push_back(seconds(baseline));
     }
-    return best;
+    return {median(a), median(b)};
 }
 
 // Linux only (the benchmark machine); 0 elsewhere.
@@ -121,12 +135,13 @@ int main(int, char** argv) {
                static_cast<double>(decompressed) / (1024.0 * 1024.0), 1.3);
     }
 
-    const double tOurs = bestOf(3, [&] { CPopuni lex(lexPath.string().c_str(), nullptr); });
-    const double tBase = bestOf(3, [&] {
-        std::vector<char> raw;
-        raw.reserve(decompressed + (1u << 24));
-        gzreadAll(lexPath.string(), raw);
-    });
+    const auto [tOurs, tBase] = alternatingMedians(
+        7, [&] { CPopuni lex(lexPath.string().c_str(), nullptr); },
+        [&] {
+            std::vector<char> raw;
+            raw.reserve(decompressed + (1u << 24));
+            gzreadAll(lexPath.string(), raw);
+        });
     result("lexicon load (" + kind + ", s) vs bare gzread", tOurs, tBase, 1.3);
 
     // A 1 MB Croatian document.
@@ -166,24 +181,26 @@ int main(int, char** argv) {
     }
     const std::string rtfPath = (build / "bench-SARNA_tmp.rtf").string();
     std::size_t words = 0;
-    const double dOurs = bestOf(5, [&] {
-        CDict dict;
-        Commands commands(docPath.string());
-        CXmlTree tree(commands, lex);
-        tree.parse(docPath.string(), dict);
-        CRtfTraversal rtf(rtfPath, commands, dict);
-        rtf.run(tree, dict);
-        words = dict.forms().size();
-    });
-    const double dBase = bestOf(5, [&] {
-        xmlSAXHandler sax;
-        std::memset(&sax, 0, sizeof sax);
-        sax.initialized = 1;
-        sax.startElement = [](void*, const xmlChar*, const xmlChar**) {};
-        sax.endElement = [](void*, const xmlChar*) {};
-        sax.characters = [](void*, const xmlChar*, int) {};
-        xmlSAXUserParseFile(&sax, nullptr, docPath.string().c_str());
-    });
+    const auto [dOurs, dBase] = alternatingMedians(
+        15,
+        [&] {
+            CDict dict;
+            Commands commands(docPath.string());
+            CXmlTree tree(commands, lex);
+            tree.parse(docPath.string(), dict);
+            CRtfTraversal rtf(rtfPath, commands, dict);
+            rtf.run(tree, dict);
+            words = dict.forms().size();
+        },
+        [&] {
+            xmlSAXHandler sax;
+            std::memset(&sax, 0, sizeof sax);
+            sax.initialized = 1;
+            sax.startElement = [](void*, const xmlChar*, const xmlChar**) {};
+            sax.endElement = [](void*, const xmlChar*) {};
+            sax.characters = [](void*, const xmlChar*, int) {};
+            xmlSAXUserParseFile(&sax, nullptr, docPath.string().c_str());
+        });
     std::fprintf(stderr, "document: %llu bytes, %zu distinct forms\n",
                  static_cast<unsigned long long>(fs::file_size(docPath)), words);
     result(std::string("1 MB ") + (realText ? "Croatian" : "synthetic") + " document with " + kind +
