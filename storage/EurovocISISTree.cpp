@@ -2,6 +2,7 @@
 
 #include "storage/FileLookup.h"
 
+#include <cstdint>
 #include <fstream>
 
 namespace {
@@ -47,12 +48,12 @@ void CEurovocISISTree::Load(const std::string& fileName, const ProgressFunction&
     if (!DatabaseFileNames(fileName, xrfName, mstName)) {
         throw LoadException();
     }
-    std::ifstream xrf(FindWithExtensionAnyCase(xrfName), std::ios::binary);
-    if (!xrf) {
+    std::ifstream xrf;
+    if (!OpenRegularFile(FindWithExtensionAnyCase(xrfName), xrf)) {
         throw LoadException();
     }
-    std::ifstream mst(FindWithExtensionAnyCase(mstName), std::ios::binary);
-    if (!mst) {
+    std::ifstream mst;
+    if (!OpenRegularFile(FindWithExtensionAnyCase(mstName), mst)) {
         throw LoadException();
     }
     try {
@@ -101,13 +102,18 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
             progress();
             ++calls;
         }
-        for (int32_t pointer : pointers) {
-            const int64_t record = CISISDatabase::RecordPosition(pointer);
+        const int64_t firstMfn =
+            (position / CISISDatabase::kBlockSize - 1) * CISISDatabase::kPointersPerBlock + 1;
+        for (int32_t k = 0; k < CISISDatabase::kPointersPerBlock; ++k) {
+            const int64_t record = CISISDatabase::RecordPosition(pointers[k]);
             if (record < 0) {
                 continue; // unused or deleted
             }
             ++referenced;
-            if (database.ReadRecordAt(record, leader, entries, data) != 0) {
+            // A leader naming another MFN is damage, however sound the record it points at.
+            const int64_t mfn = firstMfn + k;
+            if (mfn > INT32_MAX || database.ReadRecordAt(record, leader, entries, data,
+                                                         static_cast<int32_t>(mfn)) != 0) {
                 continue; // damaged
             }
             ++readable;

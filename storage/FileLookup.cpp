@@ -49,3 +49,12 @@ std::filesystem::path FindWithExtensionAnyCase(const std::string& name) {
     // order of the directory listing.
     return *std::min_element(matches.begin(), matches.end());
 }
+
+bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    stream.open(path, std::ios::binary);
+    return static_cast<bool>(stream);
+}

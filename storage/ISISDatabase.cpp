@@ -9,16 +9,34 @@
 
 namespace {
 
-int32_t GetInt32(const char* p) {
+int32_t GetInt32(const char* p, bool bigEndian) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
-    const uint32_t v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                       static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    const uint32_t v =
+        bigEndian ? static_cast<uint32_t>(b[3]) | static_cast<uint32_t>(b[2]) << 8 |
+                        static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[0]) << 24
+                  : static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                        static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
     return static_cast<int32_t>(v);
 }
 
-int16_t GetInt16(const char* p) {
+int16_t GetInt16(const char* p, bool bigEndian) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(bigEndian ? b[1] | b[0] << 8 : b[0] | b[1] << 8));
+}
+
+CISISDatabase::CLeader DecodeLeaderAs(const CISISDatabase::CLayout& layout, const char* p) {
+    const bool be = layout.bigEndian;
+    const int gap = layout.aligned ? 2 : 0;
+    CISISDatabase::CLeader leader;
+    leader.MFN = GetInt32(p, be);
+    leader.MFRL = GetInt16(p + 4, be);
+    leader.MFBWB = GetInt32(p + 6 + gap, be);
+    leader.MFBWP = GetInt16(p + 10 + gap, be);
+    leader.BASE = GetInt16(p + 12 + gap, be);
+    leader.NVF = GetInt16(p + 14 + gap, be);
+    leader.STATUS = GetInt16(p + 16 + gap, be);
+    return leader;
 }
 
 int64_t StreamSize(std::istream* stream) {
@@ -33,28 +51,28 @@ int64_t StreamSize(std::istream* stream) {
     return end < 0 ? 0 : static_cast<int64_t>(end);
 }
 
-CISISDatabase::CLeader DecodeLeader(const char* p) {
-    CISISDatabase::CLeader leader;
-    leader.MFN = GetInt32(p);
-    leader.MFRL = GetInt16(p + 4);
-    leader.MFBWB = GetInt32(p + 6);
-    leader.MFBWP = GetInt16(p + 10);
-    leader.BASE = GetInt16(p + 12);
-    leader.NVF = GetInt16(p + 14);
-    leader.STATUS = GetInt16(p + 16);
-    return leader;
-}
-
-CISISDatabase::CDirEntry DecodeEntry(const char* p) {
-    return CISISDatabase::CDirEntry{GetInt16(p), GetInt16(p + 2), GetInt16(p + 4)};
-}
-
 bool EntryFits(const CISISDatabase::CDirEntry& entry, int64_t dataLength) {
     return entry.POS >= 0 && entry.LEN >= 0 &&
            static_cast<int64_t>(entry.POS) + entry.LEN <= dataLength;
 }
 
 } // namespace
+
+int32_t CISISDatabase::Int32(const char* p) const {
+    return GetInt32(p, layout.bigEndian);
+}
+
+int16_t CISISDatabase::Int16(const char* p) const {
+    return GetInt16(p, layout.bigEndian);
+}
+
+CISISDatabase::CLeader CISISDatabase::DecodeLeader(const char* p) const {
+    return DecodeLeaderAs(layout, p);
+}
+
+CISISDatabase::CDirEntry CISISDatabase::DecodeEntry(const char* p) const {
+    return CDirEntry{Int16(p), Int16(p + 2), Int16(p + 4)};
+}
 
 CISISDatabase::CISISDatabase(std::istream* masterStream, std::istream* crossReferenceStream) {
     SetStreams(masterStream, crossReferenceStream);
@@ -68,6 +86,9 @@ void CISISDatabase::SetStreams(std::istream* masterStream, std::istream* crossRe
     xrfReadPosition = 0;
     LastMfn = 0;
     control = CControl{};
+    layout = CLayout{};
+    layoutDetected = false;
+    layoutKnown = true;
     masterImage.clear();
     useImage = false;
     xrfImage.clear();
@@ -119,19 +140,80 @@ bool CISISDatabase::ReadAt(std::istream& stream, int64_t position, char* buffer,
     return stream.gcount() == static_cast<std::streamsize>(count);
 }
 
+int CISISDatabase::DetectLayout() {
+    if (layoutDetected) {
+        return layoutKnown ? 0 : -1;
+    }
+    layoutDetected = true;
+    if (master == nullptr || crossReference == nullptr) {
+        return 0;
+    }
+    // The control record's fields sit at the same offsets in every layout, so its bytes
+    // alone cannot tell the alignment; the leaders can. Each layout is tried on the records
+    // of the first blocks; the one in which the most leaders name their own MFN wins, the
+    // classic one on a tie.
+    static constexpr CLayout kCandidates[] = {
+        {false, false}, {false, true}, {true, false}, {true, true}};
+    constexpr int kBlocksLooked = 8;
+    constexpr int kRecordsLooked = 32;
+    int bestScore = 0;
+    bool referenced = false;
+    for (const CLayout& candidate : kCandidates) {
+        const int32_t leaderSize = candidate.aligned ? kLeaderSize + 2 : kLeaderSize;
+        int score = 0;
+        int looked = 0;
+        char raw[kBlockSize];
+        for (int64_t block = 0; block < kBlocksLooked && looked < kRecordsLooked &&
+                                ReadAt(*crossReference, block * kBlockSize, raw, kBlockSize);
+             ++block) {
+            for (int32_t k = 0; k < kPointersPerBlock && looked < kRecordsLooked; ++k) {
+                const int64_t position =
+                    RecordPosition(GetInt32(raw + 4 + 4 * k, candidate.bigEndian));
+                if (position < 0) {
+                    continue;
+                }
+                ++looked;
+                referenced = true;
+                char bytes[kLeaderSize + 2];
+                if (!ReadAt(*master, position, bytes, leaderSize)) {
+                    continue;
+                }
+                // Only the leader itself: a record cut short is damage of that record, not a
+                // sign of another layout.
+                const CLeader leader = DecodeLeaderAs(candidate, bytes);
+                if (leader.MFN == block * kPointersPerBlock + k + 1 && leader.NVF >= 0 &&
+                    leader.BASE == leaderSize + kDirEntrySize * leader.NVF &&
+                    RecordLength(leader) >= leader.BASE) {
+                    ++score;
+                }
+            }
+            if (GetInt32(raw, candidate.bigEndian) < 0) {
+                break;
+            }
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            layout = candidate;
+        }
+    }
+    layoutKnown = bestScore > 0 || !referenced;
+    return layoutKnown ? 0 : -1;
+}
+
 int CISISDatabase::ReadControlRecord() {
     if (master == nullptr || crossReference == nullptr) {
         return -1;
     }
+    DetectLayout();
     char raw[16];
     if (!ReadAt(*master, 0, raw, sizeof raw)) {
         return -1;
     }
-    control.CTLMFN = GetInt32(raw);
-    control.NXTMFN = GetInt32(raw + 4);
-    control.NXTMFB = GetInt32(raw + 8);
-    control.NXTMFP = GetInt16(raw + 12);
-    control.MFTYPE = GetInt16(raw + 14);
+    control.CTLMFN = Int32(raw);
+    control.NXTMFN = Int32(raw + 4);
+    control.NXTMFB = Int32(raw + 8);
+    control.NXTMFP = Int16(raw + 12);
+    control.MFTYPE = Int16(raw + 14);
     LastMfn = control.NXTMFN > 0 ? control.NXTMFN - 1 : 0;
     return 0;
 }
@@ -151,18 +233,19 @@ int64_t CISISDatabase::LocateMfn(int32_t mfn) {
     if (!ReadAt(*crossReference, q * kBlockSize + 4 + r * 4, raw, sizeof raw)) {
         return -1;
     }
-    return RecordPosition(GetInt32(raw));
+    return RecordPosition(Int32(raw));
 }
 
 bool CISISDatabase::LeaderFits(int64_t position, const CLeader& leader) const {
     const int64_t length = RecordLength(leader);
-    return leader.NVF >= 0 && leader.BASE >= kLeaderSize + kDirEntrySize * leader.NVF &&
+    return leader.NVF >= 0 && leader.BASE >= LeaderSize() + kDirEntrySize * leader.NVF &&
            length >= leader.BASE && position + length <= masterSize;
 }
 
 bool CISISDatabase::ReadLeaderAt(int64_t position, CLeader& leader) {
-    char raw[kLeaderSize];
-    if (!ReadAt(*master, position, raw, sizeof raw)) {
+    DetectLayout();
+    char raw[kLeaderSize + 2];
+    if (!ReadAt(*master, position, raw, LeaderSize())) {
         return false;
     }
     const CLeader read = DecodeLeader(raw);
@@ -178,9 +261,11 @@ int CISISDatabase::ReadLeader(int32_t mfn, CLeader& leader) {
         return -1;
     }
     const int64_t position = LocateMfn(mfn);
-    if (position < 0 || !ReadLeaderAt(position, leader)) {
+    CLeader read;
+    if (position < 0 || !ReadLeaderAt(position, read) || read.MFN != mfn) {
         return -1;
     }
+    leader = read;
     return 0;
 }
 
@@ -192,7 +277,7 @@ int CISISDatabase::ReadRecord(int32_t mfn, CDirEntry* entries, int32_t count, ch
     }
     const int64_t position = LocateMfn(mfn);
     CLeader leader;
-    if (position < 0 || !ReadLeaderAt(position, leader)) {
+    if (position < 0 || !ReadLeaderAt(position, leader) || leader.MFN != mfn) {
         return -1;
     }
     // The directory is followed directly by the data area; both must stay in the record.
@@ -202,7 +287,7 @@ int CISISDatabase::ReadRecord(int32_t mfn, CDirEntry* entries, int32_t count, ch
     }
     const int64_t bytes = static_cast<int64_t>(count) * kDirEntrySize + dataLength;
     scratch.resize(static_cast<size_t>(bytes));
-    if (!ReadAt(*master, position + kLeaderSize, scratch.data(), bytes)) {
+    if (!ReadAt(*master, position + LeaderSize(), scratch.data(), bytes)) {
         return -1;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -256,34 +341,35 @@ int CISISDatabase::ReadXrfBlock(int32_t& xrfpos, int32_t (&pointers)[kPointersPe
     if (crossReference == nullptr) {
         return -1;
     }
+    DetectLayout();
     char raw[kBlockSize];
     if (!ReadAt(*crossReference, xrfReadPosition, raw, sizeof raw)) {
         return -1;
     }
     xrfReadPosition += kBlockSize;
-    xrfpos = GetInt32(raw);
+    xrfpos = Int32(raw);
     for (int32_t k = 0; k < kPointersPerBlock; ++k) {
-        pointers[k] = GetInt32(raw + 4 + 4 * k);
+        pointers[k] = Int32(raw + 4 + 4 * k);
     }
     return 0;
 }
 
 int CISISDatabase::ReadRecordAt(int64_t position, CLeader& leader, std::vector<CDirEntry>& entries,
-                                std::string& data) {
+                                std::string& data, int32_t mfn) {
     if (master == nullptr) {
         return -1;
     }
     CLeader read;
-    if (!ReadLeaderAt(position, read)) {
+    if (!ReadLeaderAt(position, read) || (mfn != 0 && read.MFN != mfn)) {
         return -1;
     }
     // One read for the directory and the data area together.
-    const int64_t rest = RecordLength(read) - kLeaderSize;
+    const int64_t rest = RecordLength(read) - LeaderSize();
     scratch.resize(static_cast<size_t>(rest));
-    if (!ReadAt(*master, position + kLeaderSize, scratch.data(), rest)) {
+    if (!ReadAt(*master, position + LeaderSize(), scratch.data(), rest)) {
         return -1;
     }
-    const int64_t dataOffset = read.BASE - kLeaderSize;
+    const int64_t dataOffset = read.BASE - LeaderSize();
     const int64_t dataLength = rest - dataOffset;
     entries.resize(static_cast<size_t>(read.NVF));
     for (int32_t i = 0; i < read.NVF; ++i) {

@@ -8,16 +8,27 @@
 
 // Reader of a CDS/ISIS master file (.mst) and cross-reference file (.xrf).
 //
-// Layout: both files are made of 512-byte blocks, integers are little-endian. Every
-// cross-reference block starts with XRFPOS (negative in the last block) and carries 127
-// pointers, pointer k of block b locating MFN 127*b + k + 1 as block*2048 + offset
-// (master blocks count from 1; the bits 512 and 1024 are flags).
+// Layout: both files are made of 512-byte blocks. Every cross-reference block starts with
+// XRFPOS (negative in the last block) and carries 127 pointers, pointer k of block b
+// locating MFN 127*b + k + 1 as block*2048 + offset (master blocks count from 1; the bits
+// 512 and 1024 are flags). The classic files are little-endian with an 18-byte packed
+// leader; ISIS builds for other machines wrote the same records big-endian, or with the
+// leader's MFBWB aligned to 4 bytes (a 20-byte leader), or both. The layout is found from
+// the control record and the first leaders (DetectLayout).
 //
 // The reader never trusts the files: every read checks its byte count, and a leader,
 // directory entry or data length that reaches outside the record or the master file
-// makes the record unreadable (-1) instead of being used. Callers skip such records.
+// makes the record unreadable (-1) instead of being used, and so does a leader whose MFN is
+// not the one its pointer stands for: many pointers naming one record are damage, not copies
+// of it. Callers skip such records.
 class CISISDatabase {
 public:
+    struct CLayout {
+        bool bigEndian = false;
+        bool aligned = false; // 2 bytes of padding after MFRL
+        bool operator==(const CLayout&) const = default;
+    };
+
     struct CControl {
         int32_t CTLMFN = 0;
         int32_t NXTMFN = 0;
@@ -52,6 +63,14 @@ public:
     CISISDatabase(std::istream* master, std::istream* crossReference);
     void SetStreams(std::istream* master, std::istream* crossReference);
 
+    // Finds the layout (once; ReadControlRecord does it too): the one in which the first
+    // records' leaders name their own MFN. -1 when records are referenced but no layout
+    // reads any of them; the classic layout then stays in use.
+    int DetectLayout();
+    const CLayout& Layout() const { return layout; }
+    bool LayoutKnown() const { return layoutKnown; }
+    int32_t LeaderSize() const { return layout.aligned ? kLeaderSize + 2 : kLeaderSize; }
+
     int ReadControlRecord();
     int ReadLeader(int32_t mfn, CLeader& leader);
     // Reads `count` directory entries and `dataLength` bytes of data area of record `mfn`,
@@ -72,9 +91,10 @@ public:
     static int64_t RecordPosition(int32_t pointer);
 
     // Reads the record at byte `position` of the master file: its leader, its directory and
-    // its data area (MFRL - BASE bytes at position + BASE). -1 when the record is damaged.
+    // its data area (MFRL - BASE bytes at position + BASE). -1 when the record is damaged,
+    // or when `mfn` is not 0 and the leader names another MFN.
     int ReadRecordAt(int64_t position, CLeader& leader, std::vector<CDirEntry>& entries,
-                     std::string& data);
+                     std::string& data, int32_t mfn = 0);
 
     // Reads the whole master file into memory, so that the walk does no seek per record.
     // False (and reads stay on the stream) when it is too large or cannot be read.
@@ -89,6 +109,10 @@ public:
 private:
     bool ReadAt(std::istream& stream, int64_t position, char* buffer, int64_t count);
     bool ReadLeaderAt(int64_t position, CLeader& leader);
+    int32_t Int32(const char* p) const;
+    int16_t Int16(const char* p) const;
+    CLeader DecodeLeader(const char* p) const;
+    CDirEntry DecodeEntry(const char* p) const;
     bool LeaderFits(int64_t position, const CLeader& leader) const;
     int64_t LocateMfn(int32_t mfn);
 
@@ -98,6 +122,9 @@ private:
     int64_t xrfSize = 0;
     int64_t xrfReadPosition = 0;
     CControl control;
+    CLayout layout;
+    bool layoutDetected = false;
+    bool layoutKnown = true;
     std::vector<char> scratch;
     std::vector<char> masterImage;
     std::vector<char> xrfImage;

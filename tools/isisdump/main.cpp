@@ -5,6 +5,7 @@
 #include "storage/ISISDatabase.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +13,14 @@
 namespace {
 
 const char* const kOutput = "formatirani_izlaz.txt";
+
+// Set by SIGINT/SIGTERM; the dump loop stops at the next record and the temporary output
+// is removed on the normal way out (nothing but this flag is safe inside a handler).
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    stopSignal = signal;
+}
 
 int Fail() {
     std::fprintf(stderr, "isisdump: cannot write %s\n", kOutput);
@@ -21,33 +30,58 @@ int Fail() {
 } // namespace
 
 int main() {
-    CAtomicFile output(kOutput);
-    if (!output.Open()) {
-        return Fail();
-    }
-    std::ifstream master(FindWithExtensionAnyCase("ths.mst"), std::ios::binary);
-    std::ifstream crossReference(FindWithExtensionAnyCase("ths.xrf"), std::ios::binary);
-    CISISDatabase database(master ? &master : nullptr, crossReference ? &crossReference : nullptr);
-    // Every record is looked up by MFN: read both files once (up to a size that fits in
-    // memory comfortably) instead of seeking for every leader, directory and pointer.
-    database.LoadMasterImage(int64_t{512} << 20);
-    database.LoadCrossReferenceImage(int64_t{64} << 20);
-    database.ReadControlRecord();
-    // MFNs past the cross-reference file cannot exist; a damaged control record must not
-    // make the dump run on for billions of empty records.
-    const int64_t capacity =
-        database.XrfSize() / CISISDatabase::kBlockSize * CISISDatabase::kPointersPerBlock;
-    const int64_t last = std::min<int64_t>(database.LastMfn, capacity);
-    for (int64_t mfn = 1; mfn <= last; ++mfn) {
-        const std::string header = "[RECORD " + std::to_string(mfn) + "]\n";
-        if (!output.Write(header) ||
-            !output.Write(database.FormatRecord(static_cast<int32_t>(mfn))) ||
-            !output.Write("\n\n")) {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    const int status = [] {
+        CAtomicFile output(kOutput);
+        if (!output.Open()) {
             return Fail();
         }
+        // A folder, device or pipe in place of a file reads as missing: its size says nothing
+        // about records.
+        std::ifstream master;
+        std::ifstream crossReference;
+        const bool haveMaster = OpenRegularFile(FindWithExtensionAnyCase("ths.mst"), master);
+        const bool haveCrossReference =
+            OpenRegularFile(FindWithExtensionAnyCase("ths.xrf"), crossReference);
+        CISISDatabase database(haveMaster ? &master : nullptr,
+                               haveCrossReference ? &crossReference : nullptr);
+        // Every record is looked up by MFN: read both files once (up to a size that fits in
+        // memory comfortably) instead of seeking for every leader, directory and pointer.
+        database.LoadMasterImage(int64_t{512} << 20);
+        database.LoadCrossReferenceImage(int64_t{64} << 20);
+        database.ReadControlRecord();
+        if (!database.LayoutKnown()) {
+            std::fprintf(stderr,
+                         "isisdump: ths.mst: no record can be read in any known CDS/ISIS layout\n");
+            return 1;
+        }
+        // MFNs past the cross-reference file cannot exist; a damaged control record must not
+        // make the dump run on for billions of empty records.
+        const int64_t capacity =
+            database.XrfSize() / CISISDatabase::kBlockSize * CISISDatabase::kPointersPerBlock;
+        const int64_t last = std::min<int64_t>(database.LastMfn, capacity);
+        for (int64_t mfn = 1; mfn <= last && stopSignal == 0; ++mfn) {
+            const std::string header = "[RECORD " + std::to_string(mfn) + "]\n";
+            if (!output.Write(header) ||
+                !output.Write(database.FormatRecord(static_cast<int32_t>(mfn))) ||
+                !output.Write("\n\n")) {
+                return Fail();
+            }
+        }
+        if (stopSignal != 0) {
+            return 1; // the temporary output goes with `output`
+        }
+        if (!output.Commit()) {
+            return Fail();
+        }
+        return 0;
+    }();
+    if (stopSignal != 0) {
+        // Die of the signal, as the caller expects, now that nothing is left behind.
+        const int signal = stopSignal;
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
     }
-    if (!output.Commit()) {
-        return Fail();
-    }
-    return 0;
+    return status;
 }

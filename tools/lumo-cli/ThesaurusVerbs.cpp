@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -39,17 +40,31 @@ std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
     return tree;
 }
 
-void PrintSubtree(const CEurovocTree& tree, int32_t ref, int32_t depth, int32_t maxDepth,
-                  std::set<int32_t>& path) {
-    const int32_t count = tree.GetChildCount(ref);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t child = tree.GetChild(ref, i);
+// Depth first, each record before its narrower terms, with an explicit stack: a broader-term
+// chain may be as deep as the database is long.
+void PrintSubtree(const CEurovocTree& tree, int32_t root, int32_t maxDepth) {
+    struct Frame {
+        int32_t ref;
+        int32_t next; // index of the next child to print
+        int32_t count;
+    };
+    std::vector<Frame> stack{{root, 0, tree.GetChildCount(root)}};
+    // The records on the current path: one that is its own ancestor (repeated Ids) would
+    // otherwise repeat forever.
+    std::set<int32_t> path;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.count) {
+            path.erase(frame.ref);
+            stack.pop_back();
+            continue;
+        }
+        const auto depth = static_cast<int32_t>(stack.size() - 1);
+        const int32_t child = tree.GetChild(frame.ref, frame.next++);
         std::printf("%d\t%d\t%c\t%d\t%s\n", depth, child, tree.GetKind(child), tree.GetLevel(child),
                     tree.GetTermText(child, true, false, true).c_str());
-        // A record that is its own ancestor (repeated Ids) would otherwise repeat forever.
         if ((maxDepth < 0 || depth + 1 < maxDepth) && path.insert(child).second) {
-            PrintSubtree(tree, child, depth + 1, maxDepth, path);
-            path.erase(child);
+            stack.push_back({child, 0, tree.GetChildCount(child)});
         }
     }
 }
@@ -68,8 +83,7 @@ int RunTree(Args& args) {
     auto tree = OpenDatabase(positionals[0]);
     tree->language = language;
     tree->showUF = showUF;
-    std::set<int32_t> path;
-    PrintSubtree(*tree, -1, 0, maxDepth, path);
+    PrintSubtree(*tree, -1, maxDepth);
     return 0;
 }
 
