@@ -1,3 +1,4 @@
+#include "IsisLayouts.h"
 #include "StorageFixtures.h"
 
 #include "storage/ISISDatabase.h"
@@ -306,4 +307,87 @@ TEST(ISISDatabase, RealWinIsisDatabase) {
     ASSERT_EQ(database.ReadControlRecord(), 0);
     EXPECT_EQ(database.LastMfn, 5);
     EXPECT_NE(database.FormatRecord(1).find("<200>"), std::string::npos);
+}
+
+// The same records in each layout other ISIS builds wrote read as in the classic one, by
+// MFN and by the walk.
+TEST(ISISDatabase, ReadsEveryLayout) {
+    TempDir dir;
+    const std::string base = NumberedDatabase(dir, 130);
+    const std::string classicMaster = ReadFile(base + ".mst");
+    const std::string classicXrf = ReadFile(base + ".xrf");
+    struct {
+        bool bigEndian;
+        bool aligned;
+    } layouts[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    std::vector<int32_t> all(130);
+    for (int32_t i = 0; i < 130; ++i) {
+        all[static_cast<size_t>(i)] = i + 1;
+    }
+    for (const auto& l : layouts) {
+        std::string master = classicMaster;
+        std::string xrf = classicXrf;
+        Relayout(master, xrf, l.bigEndian, l.aligned);
+        WriteFile(base + ".mst", master);
+        WriteFile(base + ".xrf", xrf);
+        COpened db(base);
+        ASSERT_EQ(db.database.ReadControlRecord(), 0);
+        EXPECT_TRUE(db.database.LayoutKnown());
+        EXPECT_EQ(db.database.Layout(), (CISISDatabase::CLayout{l.bigEndian, l.aligned}));
+        EXPECT_EQ(db.database.LastMfn, 130);
+        for (int32_t mfn : {1, 127, 128, 130}) {
+            EXPECT_EQ(db.database.FormatRecord(mfn),
+                      "<900>" + std::to_string(mfn) + "</900>\n<250>^aT" + std::to_string(mfn) +
+                          "</250>\n")
+                << l.bigEndian << l.aligned << " " << mfn;
+        }
+        EXPECT_EQ(Walk(db.database), all) << l.bigEndian << l.aligned;
+    }
+}
+
+TEST(ISISDatabase, RecordsOfNoKnownLayoutAreReported) {
+    TempDir dir;
+    const std::string base = NumberedDatabase(dir, 3);
+    std::string master = ReadFile(base + ".mst");
+    for (size_t i = 64; i < master.size(); ++i) {
+        master[i] = static_cast<char>(0xa5 ^ i); // the leaders no longer name their MFNs
+    }
+    WriteFile(base + ".mst", master);
+    COpened db(base);
+    EXPECT_EQ(db.database.DetectLayout(), -1);
+    EXPECT_FALSE(db.database.LayoutKnown());
+    // A database without records has nothing to judge by: classic, and known.
+    TempDir empty;
+    WriteDatabase(CISISWriter(), empty / "db");
+    COpened none(empty / "db");
+    EXPECT_EQ(none.database.DetectLayout(), 0);
+    EXPECT_TRUE(none.database.LayoutKnown());
+}
+
+// Every pointer naming the one record: before, each MFN got a copy of it.
+TEST(ISISDatabase, PointersToAnotherMfnsRecordAreDamage) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}, {250, std::string(4000, 'x')}}));
+    WriteDatabase(writer, dir / "db");
+    std::string master = ReadFile(dir / "db.mst");
+    const int32_t pointer = GetInt32(ReadFile(dir / "db.xrf"), 4);
+    std::string xrf(4 * 512, '\0');
+    for (size_t block = 0; block < 4; ++block) {
+        PutInt32(xrf, block * 512, block == 3 ? -4 : static_cast<int32_t>(block + 1));
+        for (size_t k = 0; k < 127; ++k) {
+            PutInt32(xrf, block * 512 + 4 + 4 * k, pointer);
+        }
+    }
+    PutInt32(master, 4, 4 * 127 + 1); // NXTMFN
+    WriteFile(dir / "db.mst", master);
+    WriteFile(dir / "db.xrf", xrf);
+    COpened db(dir / "db");
+    ASSERT_EQ(db.database.ReadControlRecord(), 0);
+    EXPECT_NE(db.database.FormatRecord(1), "");
+    for (int32_t mfn : {2, 127, 128, 508}) {
+        EXPECT_EQ(db.database.FormatRecord(mfn), "") << mfn;
+        CISISDatabase::CLeader leader;
+        EXPECT_EQ(db.database.ReadLeader(mfn, leader), -1) << mfn;
+    }
 }

@@ -1,3 +1,4 @@
+#include "IsisLayouts.h"
 #include "StorageFixtures.h"
 
 #include "storage/EurovocISISTree.h"
@@ -306,4 +307,61 @@ TEST(ISISTree, RealWinIsisDatabase) {
     auto tree = LoadIsis(name, &calls);
     EXPECT_EQ(calls, 20);
     EXPECT_EQ(tree->nodes.size(), 1u);
+}
+
+// One 30 KB record named by every pointer of a cross-reference file: one node, not one copy
+// per pointer.
+TEST(ISISTree, PointersToAnotherMfnsRecordAreSkipped) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "7"}, {250, "^a" + std::string(30000, 'x')}}));
+    WriteDatabase(writer, dir / "ths");
+    const int32_t pointer = GetInt32(ReadFile(dir / "ths.xrf"), 4);
+    constexpr size_t kBlocks = 40;
+    std::string xrf(kBlocks * 512, '\0');
+    for (size_t block = 0; block < kBlocks; ++block) {
+        PutInt32(xrf, block * 512,
+                 block + 1 == kBlocks ? -static_cast<int32_t>(kBlocks)
+                                      : static_cast<int32_t>(block + 1));
+        for (size_t k = 0; k < 127; ++k) {
+            PutInt32(xrf, block * 512 + 4 + 4 * k, pointer);
+        }
+    }
+    WriteFile(dir / "ths.xrf", xrf);
+    EXPECT_EQ(Only(*LoadIsis(dir / "ths.xrf")).id, 7);
+}
+
+TEST(ISISTree, LoadsEveryLayout) {
+    TempDir dir;
+    CISISWriter writer;
+    for (int id = 1; id <= 130; ++id) {
+        writer.AddRecord(Record({{900, std::to_string(id)}, {250, "^aT" + std::to_string(id)}}));
+    }
+    WriteDatabase(writer, dir / "ths");
+    const std::string classicMaster = ReadFile(dir / "ths.mst");
+    const std::string classicXrf = ReadFile(dir / "ths.xrf");
+    const std::string expected = Describe(*LoadIsis(dir / "ths.xrf"));
+    for (const bool bigEndian : {false, true}) {
+        for (const bool aligned : {false, true}) {
+            std::string master = classicMaster;
+            std::string xrf = classicXrf;
+            Relayout(master, xrf, bigEndian, aligned);
+            WriteFile(dir / "ths.mst", master);
+            WriteFile(dir / "ths.xrf", xrf);
+            EXPECT_EQ(Describe(*LoadIsis(dir / "ths.xrf")), expected) << bigEndian << aligned;
+        }
+    }
+}
+
+// A folder or device in place of either file is no database, however large it claims to be.
+TEST(ISISTree, FilesThatAreNotRegularFilesAreMissing) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}}));
+    WriteDatabase(writer, dir / "ths");
+    std::filesystem::remove(dir / "ths.xrf");
+    std::filesystem::create_directory(dir / "ths.xrf");
+    CEurovocISISTree tree;
+    EXPECT_THROW(tree.Load(dir / "ths.mst", nullptr, 20), CEurovocTree::LoadException);
+    EXPECT_EQ(tree.nodes.size(), 1u);
 }

@@ -1,12 +1,16 @@
 #include "storage/ISISWriter.h"
+#include "tests/storage/IsisLayouts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -141,4 +145,133 @@ TEST_F(IsisdumpTest, OutputThatCannotBeCreatedFails) {
     const std::string message = Read("stderr.txt");
     EXPECT_NE(message.find("formatirani_izlaz.txt"), std::string::npos);
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+}
+
+// The layouts other ISIS builds wrote dump as the classic one does, and the classic one as
+// Debian's Biblio::Isis reads it.
+TEST_F(IsisdumpTest, EveryLayoutDumpsAsTheClassicOne) {
+    CISISWriter writer;
+    for (int mfn = 1; mfn <= 130; ++mfn) {
+        writer.AddRecord(Record({{900, std::to_string(mfn)},
+                                 {250, "^aterm " + std::to_string(mfn)},
+                                 {450, std::string(static_cast<size_t>(mfn % 7) * 3 + 1, 'x')}}));
+    }
+    Write(writer);
+    ASSERT_EQ(Run(), 0);
+    const std::string expected = Read("formatirani_izlaz.txt");
+    ASSERT_NE(expected.find("[RECORD 130]\n<900>130</900>"), std::string::npos);
+    if (std::system("perl -MBiblio::Isis -e 1 >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "dump.pl")
+            << "use Biblio::Isis; my $i = Biblio::Isis->new(isisdb => 'ths') or die;\n"
+               "for my $m (1 .. $i->count) { my $r = $i->fetch($m) or next;\n"
+               "  for my $t (sort { $a <=> $b } keys %$r) { next if $t eq '000';\n"
+               "    print \"<$t>$_</$t>\\n\" for @{ $r->{$t} }; } }\n";
+        ASSERT_EQ(std::system(("cd '" + dir.string() + "' && perl dump.pl > peer.txt").c_str()), 0);
+        std::string ours;
+        std::istringstream lines(expected);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("<", 0) == 0) {
+                ours += line + "\n";
+            }
+        }
+        std::string sorted; // Biblio::Isis gives the fields sorted by tag
+        std::istringstream records(ours);
+        std::vector<std::string> record;
+        auto flush = [&] {
+            std::stable_sort(record.begin(), record.end(), [](const auto& a, const auto& b) {
+                return std::stoi(a.substr(1)) < std::stoi(b.substr(1));
+            });
+            for (const auto& field : record) {
+                sorted += field + "\n";
+            }
+            record.clear();
+        };
+        for (std::string line; std::getline(records, line);) {
+            if (line.rfind("<900>", 0) == 0) {
+                flush();
+            }
+            record.push_back(line);
+        }
+        flush();
+        EXPECT_EQ(Read("peer.txt"), sorted);
+    }
+    const std::string classicMaster = Read("ths.mst");
+    const std::string classicXrf = Read("ths.xrf");
+    for (const bool bigEndian : {false, true}) {
+        for (const bool aligned : {false, true}) {
+            std::string master = classicMaster;
+            std::string xrf = classicXrf;
+            fixtures::Relayout(master, xrf, bigEndian, aligned);
+            std::ofstream(dir / "ths.mst", std::ios::binary | std::ios::trunc) << master;
+            std::ofstream(dir / "ths.xrf", std::ios::binary | std::ios::trunc) << xrf;
+            ASSERT_EQ(Run(), 0) << bigEndian << aligned;
+            EXPECT_EQ(Read("formatirani_izlaz.txt"), expected) << bigEndian << aligned;
+            EXPECT_EQ(Read("stderr.txt"), "");
+        }
+    }
+}
+
+// Before, this wrote 197 bare headers and exited 0.
+TEST_F(IsisdumpTest, AnUnreadableLayoutFailsWithOneLine) {
+    CISISWriter writer;
+    for (int mfn = 1; mfn <= 3; ++mfn) {
+        writer.AddRecord(Record({{900, std::to_string(mfn)}}));
+    }
+    Write(writer);
+    std::string mst = Read("ths.mst");
+    for (size_t i = 64; i < mst.size(); ++i) {
+        mst[i] = static_cast<char>(0x5a ^ (i * 7));
+    }
+    std::ofstream(dir / "ths.mst", std::ios::binary | std::ios::trunc) << mst;
+    EXPECT_NE(Run(), 0);
+    const std::string message = Read("stderr.txt");
+    EXPECT_NE(message.find("ths.mst"), std::string::npos);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(dir / "formatirani_izlaz.txt"));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// A folder named ths.xrf and NXTMFN 2^31 - 1: before, hours of empty records.
+TEST_F(IsisdumpTest, AFolderInPlaceOfAFileIsMissing) {
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}}));
+    Write(writer);
+    std::string mst = Read("ths.mst");
+    for (int i = 0; i < 4; ++i) {
+        mst[static_cast<size_t>(4 + i)] = i == 3 ? '\x7f' : '\xff';
+    }
+    std::ofstream(dir / "ths.mst", std::ios::binary | std::ios::trunc) << mst;
+    fs::remove(dir / "ths.xrf");
+    fs::create_directory(dir / "ths.xrf");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read("formatirani_izlaz.txt"), "");
+}
+
+// Stopped half way, the dump leaves neither its output nor a temporary file behind.
+TEST_F(IsisdumpTest, ATerminatedDumpLeavesNothingBehind) {
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}}));
+    Write(writer);
+    std::string mst = Read("ths.mst");
+    constexpr int32_t kRecords = 3000000; // some 60 MB of empty records, seconds of work
+    for (int i = 0; i < 4; ++i) {
+        mst[static_cast<size_t>(4 + i)] = static_cast<char>(((kRecords + 1) >> (8 * i)) & 0xff);
+    }
+    std::ofstream(dir / "ths.mst", std::ios::binary | std::ios::trunc) << mst;
+    std::string xrf = Read("ths.xrf");
+    xrf.resize(static_cast<size_t>(kRecords / 127 + 1) * 512, '\0');
+    xrf[0] = 1; // XRFPOS of the first block no longer the last one
+    std::ofstream(dir / "ths.xrf", std::ios::binary | std::ios::trunc) << xrf;
+    const std::string script =
+        "cd '" + dir.string() + "' && { '" + kTool +
+        "' & pid=$!; i=0; while [ $i -lt 100000 ] && ! ls | grep -q '\\.tmp$'; do i=$((i+1)); "
+        "done; kill -TERM $pid; wait $pid; echo $? > status.txt; }";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(Read("status.txt"), "143\n"); // killed by SIGTERM
+    EXPECT_FALSE(fs::exists(dir / "formatirani_izlaz.txt"));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }

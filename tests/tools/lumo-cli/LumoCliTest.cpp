@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -119,6 +120,25 @@ TEST_F(LumoCli, TreeOptions) {
         EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << c.args;
     }
+}
+
+// A broader-term chain 300,000 records deep: before, one stack frame per level and SIGSEGV.
+TEST_F(LumoCli, TreeOfAVeryDeepChain) {
+    constexpr int kDepth = 300000;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<THESAURUS>\n";
+    xml.reserve(static_cast<size_t>(kDepth) * 96);
+    for (int id = 1; id <= kDepth; ++id) {
+        xml += "<RECORD><Tag_900>" + std::to_string(id) + "</Tag_900><Tag_909>" +
+               std::string(id == 1 ? "1" : "3") + "</Tag_909><Tag_901><Tag_901_6>a</Tag_901_6>" +
+               "</Tag_901><Tag_461><Tag_461_1>" + std::to_string(id - 1) +
+               "</Tag_461_1></Tag_461></RECORD>\n";
+    }
+    Write("chain.xml", xml + "</THESAURUS>\n");
+    const CliRun run = Cli("tree chain.xml");
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kDepth);
+    EXPECT_NE(run.out.find("\n299999\t300000\t"), std::string::npos);
+    fs::remove(dir / "chain.xml");
 }
 
 TEST_F(LumoCli, SearchGivesHitsInDisplayOrder) {
