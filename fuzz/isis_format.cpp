@@ -2,6 +2,7 @@
 // input: the control record, the dump loop over every MFN, the leader/record reads of a
 // caller that sizes its buffers from the leader, and the cross-reference walk.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/MemoryBound.h"
 #include "storage/ISISDatabase.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const fuzz::IsisPair pair = fuzz::SplitIsis(data, size);
+    // The streams and the images hold the files; a record read is never larger than them.
+    const fuzz::MemoryBound bound(size, 16, int64_t{4} << 20);
     std::istringstream master{std::string(pair.mst)};
     std::istringstream crossReference{std::string(pair.xrf)};
     CISISDatabase database(&master, &crossReference);

@@ -1,8 +1,11 @@
 // The morphological lexicon loader. The first byte chooses the file: even, the bytes that
 // follow as they are; odd, those bytes gzip-compressed. A lexicon that loads is then asked for
-// every NUL-separated string of the input (its forms among them).
+// every NUL-separated string of the input (its forms among them), and the lemma patterns
+// found are shown as the document window shows them.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Gzip.h"
+#include "fuzz/MemoryBound.h"
+#include "morphology/Dict.h"
 #include "morphology/Popuni.h"
 
 #include <cstddef>
@@ -11,13 +14,21 @@
 #include <string>
 #include <string_view>
 
+namespace {
+constexpr int64_t kBytesPerFileByte = 256;
+constexpr int64_t kFixedBytes = int64_t{16} << 20;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
     const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::string path = fuzz::WriteInput(
-        "lexicon.bin.gz", (data[0] & 1) != 0 ? fuzz::Gzip(body) : std::string(body));
+    const std::string file = (data[0] & 1) != 0 ? fuzz::Gzip(body) : std::string(body);
+    const std::string path = fuzz::WriteInput("lexicon.bin.gz", file);
+    // The loaded tables are a few times the file's text; a display is a few times its
+    // pattern.
+    const fuzz::MemoryBound bound(file.size(), kBytesPerFileByte, kFixedBytes);
     int calls = 0;
     std::unique_ptr<CPopuni> lexicon;
     try {
@@ -37,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (end == std::string_view::npos) {
             end = body.size();
         }
-        (void)lexicon->lookup(std::string(body.substr(start, end - start)), record);
+        if (lexicon->lookup(std::string(body.substr(start, end - start)), record)) {
+            for (const std::string& pattern : record.lemmaPatterns) {
+                (void)CDict::patternDisplay(pattern);
+            }
+        }
         start = end + 1;
     }
     return 0;

@@ -336,9 +336,9 @@ TEST(ISISDatabase, ReadsEveryLayout) {
         EXPECT_EQ(db.database.Layout(), (CISISDatabase::CLayout{l.bigEndian, l.aligned}));
         EXPECT_EQ(db.database.LastMfn, 130);
         for (int32_t mfn : {1, 127, 128, 130}) {
-            EXPECT_EQ(db.database.FormatRecord(mfn),
-                      "<900>" + std::to_string(mfn) + "</900>\n<250>^aT" + std::to_string(mfn) +
-                          "</250>\n")
+            EXPECT_EQ(db.database.FormatRecord(mfn), "<900>" + std::to_string(mfn) +
+                                                         "</900>\n<250>^aT" + std::to_string(mfn) +
+                                                         "</250>\n")
                 << l.bigEndian << l.aligned << " " << mfn;
         }
         EXPECT_EQ(Walk(db.database), all) << l.bigEndian << l.aligned;
