@@ -13,6 +13,10 @@ endif()
 # Source root on the include path so that includes name the subsystem: "thesaurus/EurovocTree.h".
 target_include_directories(lumo_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# The version for the code that shows it (--version, the about box).
+add_library(lumo_version INTERFACE)
+target_compile_definitions(lumo_version INTERFACE LUMO_VERSION="${PROJECT_VERSION}")
+
 # UI targets: every string conversion explicit (the windows show CP1250 text).
 add_library(lumo_ui_options INTERFACE)
 target_link_libraries(lumo_ui_options INTERFACE lumo_options)

@@ -3,6 +3,7 @@
 #include "storage/ISISWriter.h"
 #include "storage/XmlRecordReader.h"
 #include "text/StringUtils.h"
+#include "tools/ToolMain.h"
 
 #include <cstdio>
 #include <exception>
@@ -12,12 +13,9 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: isisbuild INPUT.xml[.gz] [OUTPUT]\n"
-    "\n"
-    "Writes the XML thesaurus INPUT (plain or gzip-compressed) as a CDS/ISIS database.\n"
-    "  OUTPUT  a folder: writes OUTPUT/ths.mst and OUTPUT/ths.xrf (default: the current\n"
-    "          folder); or a name ending in .mst or .xrf: writes that name's .mst/.xrf pair.\n"
+const char* const kDetails =
+    "OUTPUT is a folder (writes OUTPUT/ths.mst and OUTPUT/ths.xrf; default: the current\n"
+    "folder) or a name ending in .mst or .xrf (writes that name's .mst/.xrf pair).\n"
     "A field with subfield elements is written as ^a...^c..., in document order; field\n"
     "texts are converted from UTF-8 to CP852 (characters CP852 lacks are transliterated).\n"
     "Existing files are replaced only once the new ones are complete.\n"
@@ -31,17 +29,18 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    std::string input;
+    std::string output = ".";
+    CLI::App app("Writes the XML thesaurus INPUT (plain or gzip-compressed) as a CDS/ISIS "
+                 "database.",
+                 "isisbuild");
+    tool::AddVersionFlag(app);
+    app.add_option("INPUT", input, "INPUT.xml or INPUT.xml.gz")->required();
+    app.add_option("OUTPUT", output, "Folder, or NAME.mst / NAME.xrf (default: .)");
+    app.footer(kDetails);
+    if (const auto status = tool::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
-    if (args.empty() || args.size() > 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const std::string& input = args[0];
-    const std::string output = args.size() > 1 ? args[1] : ".";
     std::filesystem::path master;
     std::filesystem::path crossReference;
     if (EndsWith(output, ".mst") || EndsWith(output, ".xrf")) {

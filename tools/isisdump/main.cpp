@@ -3,6 +3,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/FileLookup.h"
 #include "storage/ISISDatabase.h"
+#include "tools/ToolMain.h"
 
 #include <algorithm>
 #include <csignal>
@@ -29,7 +30,14 @@ int Fail() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    CLI::App app("Writes every record of the CDS/ISIS database ths.mst/ths.xrf in the current "
+                 "folder to formatirani_izlaz.txt as tagged text, fields byte for byte as stored.",
+                 "isisdump");
+    tool::AddVersionFlag(app);
+    if (const auto parsed = tool::ParseCommandLine(app, argc, argv)) {
+        return *parsed;
+    }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     const int status = [] {

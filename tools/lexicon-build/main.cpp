@@ -6,12 +6,11 @@
 #include <string>
 
 #include "morphology/LexiconBuilder.h"
+#include "tools/ToolMain.h"
 
 namespace {
 
-const char* const usage =
-    "usage: lexicon-build [--derive-patterns] INPUT(.tsv|.tsv.gz|-) OUTPUT.bin.gz\n"
-    "\n"
+const char* const kDetails =
     "Reads UTF-8 lines  form<TAB>lemma<TAB>tag[<TAB>pattern[<TAB>extra...]]  in any order\n"
     "(plain, gzip-compressed, or '-' for standard input) and writes the gzip-compressed\n"
     "binary lexicon. Forms are lower-cased; text is stored in ISO-8859-2. Lines with a\n"
@@ -32,29 +31,15 @@ int main(int argc, char** argv) {
     LexiconBuildOptions options;
     std::string input;
     std::string output;
-    int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg == "--derive-patterns") {
-            options.derivePatterns = true;
-        } else if (positional == 0 && (arg == "-" || arg.rfind("--", 0) != 0)) {
-            input = arg;
-            ++positional;
-        } else if (positional == 1 && arg.rfind("--", 0) != 0) {
-            output = arg;
-            ++positional;
-        } else {
-            std::fputs(usage, stderr);
-            return 2;
-        }
-    }
-    if (positional != 2) {
-        std::fputs(usage, stderr);
-        return 2;
+    CLI::App app("Builds the lexicon that the document window loads.", "lexicon-build");
+    tool::AddVersionFlag(app);
+    app.add_flag("--derive-patterns", options.derivePatterns,
+                 "Derive a lemma pattern where the lines give none");
+    app.add_option("INPUT", input, "INPUT.tsv, INPUT.tsv.gz or - for standard input")->required();
+    app.add_option("OUTPUT", output, "OUTPUT.bin.gz")->required();
+    app.footer(kDetails);
+    if (const auto status = tool::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
     try {
         const LexiconBuildStats s = BuildLexicon(input, output, options);

@@ -22,6 +22,7 @@
 #include "AttTransducer.h"
 #include "Latin2.h"
 #include "StringSet.h"
+#include "tools/ToolMain.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,13 +35,6 @@
 #include <vector>
 
 namespace {
-
-void usage() {
-    std::fputs("usage: lexicon-extract GENERATOR.att [--exclude GENERATOR.att --analyser "
-               "ANALYSER.att] [-o OUTPUT.tsv]\n"
-               "  .att files are lt-print output; writes form<TAB>lemma<TAB>tags lines\n",
-               stderr);
-}
 
 enum class Verdict { ok, multiword, irregular, notLatin2 };
 
@@ -141,30 +135,29 @@ void report(const char* what, const Counts& c) {
 }
 
 int run(int argc, char** argv) {
-    const char* generatorPath = nullptr;
-    const char* excludePath = nullptr;
-    const char* analyserPath = nullptr;
-    const char* outputPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--exclude" && hasValue) {
-            excludePath = argv[++i];
-        } else if (arg == "--analyser" && hasValue) {
-            analyserPath = argv[++i];
-        } else if (arg == "-o" && hasValue) {
-            outputPath = argv[++i];
-        } else if (!arg.empty() && arg[0] != '-' && generatorPath == nullptr) {
-            generatorPath = argv[i];
-        } else {
-            usage();
-            return 2;
-        }
+    std::string generatorArg;
+    std::string excludeArg;
+    std::string analyserArg;
+    std::string outputArg;
+    CLI::App app("Writes form<TAB>lemma<TAB>tags lines from Apertium transducers printed by "
+                 "lt-print (.att files).",
+                 "lexicon-extract");
+    tool::AddVersionFlag(app);
+    app.add_option("GENERATOR.att", generatorArg, "The generator to walk")->required();
+    auto* excludeOption =
+        app.add_option("--exclude", excludeArg, "Skip the forms this generator also makes");
+    auto* analyserOption =
+        app.add_option("--analyser", analyserArg, "The analyser that checks each kept form");
+    excludeOption->needs(analyserOption);
+    analyserOption->needs(excludeOption);
+    app.add_option("-o", outputArg, "Write to this file instead of standard output");
+    if (const auto status = tool::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
-    if (generatorPath == nullptr || (analyserPath == nullptr) != (excludePath == nullptr)) {
-        usage();
-        return 2;
-    }
+    const char* generatorPath = generatorArg.c_str();
+    const char* excludePath = excludeArg.empty() ? nullptr : excludeArg.c_str();
+    const char* analyserPath = analyserArg.empty() ? nullptr : analyserArg.c_str();
+    const char* outputPath = outputArg.empty() ? nullptr : outputArg.c_str();
 
     std::FILE* out = stdout;
     if (outputPath != nullptr) {

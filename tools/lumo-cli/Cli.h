@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-// Shared by the verbs of lumo-cli.
+// Shared by the verbs of lumo-cli; main binds the command line to the options below.
 namespace cli {
 
 // Wrong usage: main prints the usage and exits with 2.
@@ -17,30 +17,53 @@ struct InputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The arguments after the verb: positionals in order, and the options that the verb knows.
-class Args {
-public:
-    Args(std::vector<std::string> args) : rest(std::move(args)) {}
+constexpr const char* kDefaultLexicon = "vjesnik-ucenje.kelda-2.0-1-ea.bin.gz";
 
-    // Removes "--name VALUE" and returns VALUE, or `fallback` when the option is absent.
-    std::string Value(const std::string& name, const std::string& fallback = {});
-    bool Has(const std::string& name) const;
-    // Removes "--name"; true when it was there.
-    bool Flag(const std::string& name);
-    // The positionals, once every option has been taken; an unknown option is a usage error.
-    std::vector<std::string> Positionals(std::size_t count);
-
-private:
-    std::vector<std::string> rest;
+struct ThesaurusOptions {
+    std::string database;
+    int32_t language = 0; // 0 Croatian, 1 English
+    bool showUF = false;
 };
 
-int RunTree(Args& args);
-int RunSearch(Args& args);
-int RunEntry(Args& args);
-int RunForms(Args& args);
-int RunLemmas(Args& args);
-int RunFind(Args& args);
-int RunRtf(Args& args);
+struct TreeOptions : ThesaurusOptions {
+    int32_t maxDepth = -1; // no limit
+};
+
+struct SearchOptions : ThesaurusOptions {
+    std::string text;
+    bool showId = false;
+};
+
+struct EntryOptions : ThesaurusOptions {
+    int32_t ref = 0;
+};
+
+struct DocumentOptions {
+    std::string document;
+    std::string lexicon = kDefaultLexicon;
+};
+
+struct FindOptions : DocumentOptions {
+    std::string form;
+    std::string lemma;
+    bool caseSensitive = false;
+};
+
+struct RtfOptions : DocumentOptions {
+    std::string output;
+    bool grey = false;
+    bool lemmas = false;
+    std::string form;
+    std::string lemma;
+};
+
+int RunTree(const TreeOptions& options);
+int RunSearch(const SearchOptions& options);
+int RunEntry(const EntryOptions& options);
+int RunForms(const DocumentOptions& options);
+int RunLemmas(const DocumentOptions& options);
+int RunFind(const FindOptions& options);
+int RunRtf(const RtfOptions& options);
 
 // Text typed on the command line goes the way typed text goes in the windows: it passes
 // through the display encoding (CP1250), so what CP1250 cannot hold is transliterated.

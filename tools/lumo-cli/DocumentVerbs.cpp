@@ -14,8 +14,6 @@
 namespace cli {
 namespace {
 
-const char* const defaultLexicon = "vjesnik-ucenje.kelda-2.0-1-ea.bin.gz";
-
 // A document read the way the document window reads it.
 struct OpenDocument {
     std::unique_ptr<CPopuni> lexicon;
@@ -48,10 +46,8 @@ std::string IsoToUtf8(CStringUtils::CStringConverter& converter, const std::stri
     return converter.Convert(iso);
 }
 
-void PrintList(Args& args, bool lemmas) {
-    const std::string lexicon = args.Value("--lexicon", defaultLexicon);
-    const auto positionals = args.Positionals(1);
-    OpenDocument doc = Open(positionals[0], lexicon);
+void PrintList(const DocumentOptions& options, bool lemmas) {
+    OpenDocument doc = Open(options.document, options.lexicon);
     std::vector<CDict::ListEntry> list;
     if (lemmas) {
         doc.dict->listPatterns(list);
@@ -79,30 +75,21 @@ std::filesystem::path TemporaryRtfPath() {
 
 } // namespace
 
-int RunForms(Args& args) {
-    PrintList(args, false);
+int RunForms(const DocumentOptions& options) {
+    PrintList(options, false);
     return 0;
 }
 
-int RunLemmas(Args& args) {
-    PrintList(args, true);
+int RunLemmas(const DocumentOptions& options) {
+    PrintList(options, true);
     return 0;
 }
 
-int RunFind(Args& args) {
-    const std::string lexicon = args.Value("--lexicon", defaultLexicon);
-    const bool hasForm = args.Has("--form");
-    const bool hasLemma = args.Has("--lemma");
-    if (hasForm == hasLemma) {
-        throw UsageError("find needs exactly one of --form WORD and --lemma PATTERN");
-    }
-    const std::string typed = hasForm ? args.Value("--form") : args.Value("--lemma");
-    const bool caseSensitive = args.Flag("--case");
-    if (caseSensitive && !hasForm) {
-        throw UsageError("--case goes with --form");
-    }
-    const auto positionals = args.Positionals(1);
-    OpenDocument doc = Open(positionals[0], lexicon);
+int RunFind(const FindOptions& options) {
+    const bool hasForm = !options.form.empty();
+    const std::string& typed = hasForm ? options.form : options.lemma;
+    const bool caseSensitive = options.caseSensitive;
+    OpenDocument doc = Open(options.document, options.lexicon);
 
     // What the search dialog does with typed text: into the document's encoding, lower-cased
     // unless letter case counts.
@@ -127,26 +114,19 @@ int RunFind(Args& args) {
     return 0;
 }
 
-int RunRtf(Args& args) {
-    const std::string lexicon = args.Value("--lexicon", defaultLexicon);
-    const std::string output = args.Value("-o");
-    const bool grey = args.Flag("--grey");
-    const bool lemmas = args.Flag("--lemmas");
-    const std::string form = args.Value("--form");
-    const std::string lemma = args.Value("--lemma");
-    if (int(grey) + int(lemmas) + int(!form.empty()) + int(!lemma.empty()) > 1) {
-        throw UsageError("rtf takes at most one of --grey, --lemmas, --form and --lemma");
-    }
-    const auto positionals = args.Positionals(1);
-    OpenDocument doc = Open(positionals[0], lexicon);
+int RunRtf(const RtfOptions& options) {
+    OpenDocument doc = Open(options.document, options.lexicon);
+    const std::string& output = options.output;
+    const std::string& form = options.form;
+    const std::string& lemma = options.lemma;
 
     const std::filesystem::path target =
         output.empty() ? TemporaryRtfPath() : std::filesystem::path(output);
     CRtfTraversal writer(target.string(), *doc.commands, *doc.dict);
     writer.clearModes();
-    if (grey) {
+    if (options.grey) {
         writer.greyStopWords = true;
-    } else if (lemmas) {
+    } else if (options.lemmas) {
         writer.markLemmas = true;
     } else if (!form.empty()) {
         writer.formToHighlight = CStringUtils::ToLowerIso(TypedToIso(form));

@@ -1,33 +1,12 @@
 #include "thesaurus/EurovocTree.h"
 #include "tools/lumo-cli/Cli.h"
 
-#include <charconv>
 #include <memory>
 #include <set>
 #include <vector>
 
 namespace cli {
 namespace {
-
-int32_t ParseInt(const std::string& text, const std::string& what) {
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        throw UsageError(what + " must be a whole number, not \"" + text + "\"");
-    }
-    return value;
-}
-
-int32_t ParseLanguage(Args& args) {
-    const std::string lang = args.Value("--lang", "hr");
-    if (lang == "hr") {
-        return 0;
-    }
-    if (lang == "en") {
-        return 1;
-    }
-    throw UsageError("--lang takes hr or en, not \"" + lang + "\"");
-}
 
 std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
     std::unique_ptr<CEurovocTree> tree;
@@ -37,6 +16,18 @@ std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
     } catch (const CEurovocTree::LoadException&) {
         throw InputError(fileName + ": not a readable thesaurus database");
     }
+    return tree;
+}
+
+// A record without a kind prints an empty field, not a NUL byte.
+std::string KindField(char kind) {
+    return kind == '\0' ? std::string() : std::string(1, kind);
+}
+
+std::unique_ptr<CEurovocTree> OpenForOptions(const ThesaurusOptions& options) {
+    auto tree = OpenDatabase(options.database);
+    tree->language = options.language;
+    tree->showUF = options.showUF;
     return tree;
 }
 
@@ -61,8 +52,8 @@ void PrintSubtree(const CEurovocTree& tree, int32_t root, int32_t maxDepth) {
         }
         const auto depth = static_cast<int32_t>(stack.size() - 1);
         const int32_t child = tree.GetChild(frame.ref, frame.next++);
-        std::printf("%d\t%d\t%c\t%d\t%s\n", depth, child, tree.GetKind(child), tree.GetLevel(child),
-                    tree.GetTermText(child, true, false, true).c_str());
+        std::printf("%d\t%d\t%s\t%d\t%s\n", depth, child, KindField(tree.GetKind(child)).c_str(),
+                    tree.GetLevel(child), tree.GetTermText(child, true, false, true).c_str());
         if ((maxDepth < 0 || depth + 1 < maxDepth) && path.insert(child).second) {
             stack.push_back({child, 0, tree.GetChildCount(child)});
         }
@@ -71,45 +62,25 @@ void PrintSubtree(const CEurovocTree& tree, int32_t root, int32_t maxDepth) {
 
 } // namespace
 
-int RunTree(Args& args) {
-    const int32_t language = ParseLanguage(args);
-    const bool showUF = args.Flag("--uf");
-    const std::string depthText = args.Value("--depth");
-    const int32_t maxDepth = depthText.empty() ? -1 : ParseInt(depthText, "--depth");
-    if (!depthText.empty() && maxDepth < 0) {
-        throw UsageError("--depth must not be negative");
-    }
-    const auto positionals = args.Positionals(1);
-    auto tree = OpenDatabase(positionals[0]);
-    tree->language = language;
-    tree->showUF = showUF;
-    PrintSubtree(*tree, -1, maxDepth);
+int RunTree(const TreeOptions& options) {
+    auto tree = OpenForOptions(options);
+    PrintSubtree(*tree, -1, options.maxDepth);
     return 0;
 }
 
-int RunSearch(Args& args) {
-    const int32_t language = ParseLanguage(args);
-    const bool showId = args.Flag("--show-id");
-    const bool showUF = args.Flag("--uf");
-    const auto positionals = args.Positionals(2);
-    auto tree = OpenDatabase(positionals[0]);
-    tree->language = language;
-    tree->showUF = showUF;
-    CEurovocTree::CQuery query(*tree, TypedToUtf8(positionals[1]), showId);
+int RunSearch(const SearchOptions& options) {
+    auto tree = OpenForOptions(options);
+    CEurovocTree::CQuery query(*tree, TypedToUtf8(options.text), options.showId);
     for (int32_t i = 0; i < query.GetCount(); ++i) {
-        std::printf("%d\t%d\t%c\t%s\n", query.GetPosition(i), query.GetId(i), query.GetKind(i),
-                    query.GetTextRef(i).c_str());
+        std::printf("%d\t%d\t%s\t%s\n", query.GetPosition(i), query.GetId(i),
+                    KindField(query.GetKind(i)).c_str(), query.GetTextRef(i).c_str());
     }
     return 0;
 }
 
-int RunEntry(Args& args) {
-    const int32_t language = ParseLanguage(args);
-    const auto positionals = args.Positionals(2);
-    const int32_t ref = ParseInt(positionals[1], "REF");
-    auto tree = OpenDatabase(positionals[0]);
-    tree->language = language;
-    for (const EntryLine& line : tree->GetEntry(ref)) {
+int RunEntry(const EntryOptions& options) {
+    auto tree = OpenForOptions(options);
+    for (const EntryLine& line : tree->GetEntry(options.ref)) {
         std::printf("%d\t%s\n", line.id, line.text.c_str());
     }
     return 0;

@@ -1,7 +1,10 @@
+#include "tools/ToolMain.h"
 #include "tools/lumo-cli/Cli.h"
 
-#include <cstring>
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -15,40 +18,106 @@ const char* const usage =
     "  lemmas DOC [--lexicon FILE]\n"
     "  find DOC (--form WORD [--case] | --lemma PATTERN) [--lexicon FILE]\n"
     "  rtf DOC [--lexicon FILE] [--grey | --lemmas | --form WORD | --lemma PATTERN] [-o FILE]\n"
+    "  --help, --version\n"
     "DB is a CDS/ISIS database (.xrf/.mst), an XML thesaurus or a .xml.gz file. The lexicon\n"
     "defaults to vjesnik-ucenje.kelda-2.0-1-ea.bin.gz in the working directory. Output is\n"
-    "UTF-8, one record per line, fields separated by a TAB; rtf writes CP1250 RTF.\n";
+    "UTF-8, one record per line, fields separated by a TAB; rtf writes CP1250 RTF.\n"
+    "\"--\" ends the options: what follows is taken as it stands (a TEXT starting with \"-\").\n";
+
+void AddThesaurusOptions(CLI::App& verb, cli::ThesaurusOptions& options, bool uf) {
+    verb.add_option("DB", options.database, "Thesaurus database")->required();
+    verb.add_option_function<std::string>(
+            "--lang", [&options](const std::string& lang) { options.language = lang == "en"; },
+            "Language of the texts")
+        ->check(CLI::IsMember({"hr", "en"}));
+    if (uf) {
+        verb.add_flag("--uf", options.showUF, "Show non-descriptors too");
+    }
+}
+
+void AddDocumentOptions(CLI::App& verb, cli::DocumentOptions& options) {
+    verb.add_option("DOC", options.document, "XML document")->required();
+    verb.add_option("--lexicon", options.lexicon, "Lexicon file");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-    const std::map<std::string, int (*)(cli::Args&)> verbs = {
-        {"tree", cli::RunTree},   {"search", cli::RunSearch}, {"entry", cli::RunEntry},
-        {"forms", cli::RunForms}, {"lemmas", cli::RunLemmas}, {"find", cli::RunFind},
-        {"rtf", cli::RunRtf},
+    CLI::App app("The core of Lumo without the windows.", "lumo-cli");
+    tool::AddVersionFlag(app);
+    app.require_subcommand(1);
+    std::map<CLI::App*, std::function<int()>> verbs;
+
+    cli::TreeOptions tree;
+    CLI::App* verb = app.add_subcommand("tree", "The hierarchy: depth, ref, kind, level, caption");
+    AddThesaurusOptions(*verb, tree, true);
+    verb->add_option("--depth", tree.maxDepth, "Levels to print")
+        ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()));
+    verbs[verb] = [&] { return cli::RunTree(tree); };
+
+    cli::SearchOptions search;
+    verb = app.add_subcommand("search", "Search as you type: position, id, kind, text");
+    AddThesaurusOptions(*verb, search, true);
+    verb->add_option("TEXT", search.text, "Text typed in the search box")->required();
+    verb->add_flag("--show-id", search.showId, "Show the Ids");
+    verbs[verb] = [&] { return cli::RunSearch(search); };
+
+    cli::EntryOptions entry;
+    verb = app.add_subcommand("entry", "The hint's lines: id, text");
+    AddThesaurusOptions(*verb, entry, false);
+    verb->add_option("REF", entry.ref, "Record reference")->required();
+    verbs[verb] = [&] { return cli::RunEntry(entry); };
+
+    cli::DocumentOptions forms;
+    verb = app.add_subcommand("forms", "Word forms and counts");
+    AddDocumentOptions(*verb, forms);
+    verbs[verb] = [&] { return cli::RunForms(forms); };
+
+    cli::DocumentOptions lemmas;
+    verb = app.add_subcommand("lemmas", "Lemmas: display, pattern, count");
+    AddDocumentOptions(*verb, lemmas);
+    verbs[verb] = [&] { return cli::RunLemmas(lemmas); };
+
+    cli::FindOptions find;
+    verb = app.add_subcommand("find", "Every match \"find next\" visits: position, word");
+    AddDocumentOptions(*verb, find);
+    CLI::Option_group* searched = verb->add_option_group("searched", "What is searched");
+    CLI::Option* form = searched->add_option("--form", find.form, "Word form");
+    searched->add_option("--lemma", find.lemma, "Lemma pattern");
+    searched->require_option(1);
+    verb->add_flag("--case", find.caseSensitive, "Letter case counts")->needs(form);
+    verbs[verb] = [&] { return cli::RunFind(find); };
+
+    cli::RtfOptions rtf;
+    verb = app.add_subcommand("rtf", "The document as the window shows it, as RTF");
+    AddDocumentOptions(*verb, rtf);
+    verb->add_option("-o", rtf.output, "Output file (default: standard output)");
+    CLI::Option_group* mode = verb->add_option_group("mode", "Display mode");
+    mode->add_flag("--grey", rtf.grey, "Grey the unknown words");
+    mode->add_flag("--lemmas", rtf.lemmas, "Mark the lemmas");
+    mode->add_option("--form", rtf.form, "Highlight a word form");
+    mode->add_option("--lemma", rtf.lemma, "Highlight a lemma");
+    mode->require_option(0, 1);
+    verbs[verb] = [&] { return cli::RunRtf(rtf); };
+
+    // Without this, a mistyped verb would only be reported as a missing one.
+    const auto isVerb = [&app](const char* name) {
+        const auto all = app.get_subcommands([](const CLI::App*) { return true; });
+        return std::any_of(all.begin(), all.end(),
+                           [name](const CLI::App* v) { return v->get_name() == name; });
     };
+    if (argc > 1 && argv[1][0] != '-' && !isVerb(argv[1])) {
+        std::fprintf(stderr, "lumo-cli: unknown verb \"%s\"\n%s", argv[1], usage);
+        return tool::kUsageExit;
+    }
+    if (const auto status = tool::ParseCommandLine(app, argc, argv, usage)) {
+        return *status;
+    }
     try {
-        if (args.empty()) {
-            throw cli::UsageError("no verb given");
-        }
-        auto verb = verbs.find(args[0]);
-        if (verb == verbs.end()) {
-            throw cli::UsageError("unknown verb \"" + args[0] + "\"");
-        }
-        cli::Args rest(std::vector<std::string>(args.begin() + 1, args.end()));
-        if (rest.Has("--help")) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        return verb->second(rest);
+        return verbs.at(app.get_subcommands().front())();
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "lumo-cli: %s\n%s", e.what(), usage);
-        return 2;
+        return tool::kUsageExit;
     } catch (const cli::InputError& e) {
         std::fprintf(stderr, "lumo-cli: %s\n", e.what());
         return 1;

@@ -57,7 +57,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     Image1->setFixedSize(45, 45);
     Image1->setPixmap(DrawIcon());
 
-    Label21 = Text(this, "Label21", "Telar - Lumo 0.1");
+    Label21 = Text(this, "Label21", "Telar - Lumo " LUMO_VERSION);
     Label21->setWordWrap(false);
     QFont title(QStringLiteral("Verdana"));
     title.setPixelSize(13);

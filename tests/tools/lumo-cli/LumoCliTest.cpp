@@ -37,6 +37,14 @@ protected:
         Write("broken.xrf", std::string(100, '\x7f'));
         Write("broken.mst", std::string(10, '\0'));
         Write("not-a-lexicon.bin.gz", "plain text, not a lexicon");
+        // A Tag_901 without a kind subfield, on a level that keeps the stored kind.
+        Write("no-kind.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<THESAURUS>
+<RECORD><Tag_900>1</Tag_900><Tag_909>1</Tag_909><Tag_250><Tag_250_a>POLITIKA</Tag_250_a></Tag_250></RECORD>
+<RECORD><Tag_900>2</Tag_900><Tag_909>66</Tag_909><Tag_901>x</Tag_901>
+  <Tag_250><Tag_250_a>-država</Tag_250_a></Tag_250><Tag_461><Tag_461_1>1</Tag_461_1></Tag_461></RECORD>
+</THESAURUS>
+)");
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
 
@@ -139,6 +147,16 @@ TEST_F(LumoCli, TreeOfAVeryDeepChain) {
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kDepth);
     EXPECT_NE(run.out.find("\n299999\t300000\t"), std::string::npos);
     fs::remove(dir / "chain.xml");
+}
+
+TEST_F(LumoCli, RecordWithoutKindPrintsAnEmptyField) {
+    CliRun run = Cli("tree no-kind.xml");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0\t1\tP\t1\tPOLITIKA : Id. 1\n1\t2\t\t66\t-država : Id. 2\n");
+    // "--" ends the options, so a search text may start with "-".
+    run = Cli("search no-kind.xml --show-id -- -drž");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0\t2\t\t-država : Id. 2\n");
 }
 
 TEST_F(LumoCli, SearchGivesHitsInDisplayOrder) {
@@ -246,11 +264,18 @@ TEST_F(LumoCli, WrongUsageExitsWithTwo) {
          {"", "nonsense", "tree", "tree thesaurus.xml --lang de", "tree thesaurus.xml --depth x",
           "search thesaurus.xml", "entry thesaurus.xml abc", "find doc.xml",
           "find doc.xml --form a --lemma b", "rtf doc.xml --grey --lemmas",
-          "tree thesaurus.xml --bogus"}) {
+          "tree thesaurus.xml --bogus", "search thesaurus.xml -drž",
+          "tree thesaurus.xml --depth -1", "find doc.xml --lemma a --case",
+          "tree thesaurus.xml extra"}) {
         const CliRun run = Cli(args);
         EXPECT_EQ(run.status, 2) << args;
+        EXPECT_EQ(run.err.rfind("lumo-cli: ", 0), 0u) << args;
         EXPECT_NE(run.err.find("usage: lumo-cli"), std::string::npos) << args;
     }
+    // The message names the argument that is wrong.
+    EXPECT_NE(Cli("nonsense").err.find("nonsense"), std::string::npos);
+    EXPECT_NE(Cli("tree thesaurus.xml --bogus").err.find("--bogus"), std::string::npos);
+    EXPECT_NE(Cli("tree thesaurus.xml --lang de").err.find("--lang"), std::string::npos);
     const CliRun help = Cli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: lumo-cli", 0), 0u);

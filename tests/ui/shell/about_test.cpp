@@ -31,7 +31,7 @@ TEST(About, CaptionTitleAndCredits) {
     TAboutBox box;
     EXPECT_EQ(box.windowTitle(), U("O programu"));
     EXPECT_EQ(box.size(), QSize(429, 474));
-    EXPECT_EQ(box.Label21->text(), U("Telar - Lumo 0.1"));
+    EXPECT_EQ(box.Label21->text(), U("Telar - Lumo " LUMO_VERSION));
     EXPECT_TRUE(box.Label21->font().bold());
     EXPECT_EQ(box.Label6->text(), U("Prosinac 2004."));
     EXPECT_EQ(box.Button1->text(), U("OK"));

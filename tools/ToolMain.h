@@ -1,0 +1,45 @@
+#pragma once
+// The conventions every command-line program of Lumo shares: --help and --version print to
+// standard output and exit 0; wrong usage prints one line naming what is wrong, then how to get
+// the usage, to standard error and exits 2.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace tool {
+
+constexpr int kUsageExit = 2;
+
+inline void AddVersionFlag(CLI::App& app) {
+    app.set_version_flag("--version", app.get_name() + " " LUMO_VERSION,
+                         "Print the name and version and exit");
+}
+
+// Parses the command line into the options bound to `app`. Returns the exit status when the
+// program ends here (help, version, wrong usage), nothing when it goes on. `usage` replaces
+// the generated help where a program writes its own.
+inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv,
+                                           const std::string& usage = {}) {
+    try {
+        app.parse(argc, argv);
+        return std::nullopt;
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(usage.empty() ? app.help().c_str() : usage.c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
+        if (usage.empty()) {
+            std::fprintf(stderr, "Run \"%s --help\" for the usage.\n", app.get_name().c_str());
+        } else {
+            std::fputs(usage.c_str(), stderr);
+        }
+        return kUsageExit;
+    }
+}
+
+} // namespace tool
