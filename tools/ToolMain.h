@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tool {
 
@@ -32,7 +33,12 @@ inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* 
         std::printf("%s\n", version.what());
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
+        // An unknown argument is the likelier mistake than the missing one reported first.
+        const std::vector<std::string> unknown = app.remaining(true);
+        const std::string message = unknown.empty() || dynamic_cast<const CLI::ExtrasError*>(&error)
+                                        ? std::string(error.what())
+                                        : CLI::ExtrasError(unknown).what();
+        std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), message.c_str());
         if (usage.empty()) {
             std::fprintf(stderr, "Run \"%s --help\" for the usage.\n", app.get_name().c_str());
         } else {
