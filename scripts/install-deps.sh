@@ -2,13 +2,17 @@
 # Installs the Debian packages Lumo needs; does nothing when they are all there.
 #   install-deps.sh build   packages to build and test
 #   install-deps.sh run     also the sources of the default lexicon and a virtual display
+#   install-deps.sh package also what building and checking the Debian package needs
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev clang-format
-    qt6-base-dev libxml2-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+    qt6-base-dev libcli11-dev libxml2-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
     xvfb xauth fonts-dejavu-core libbiblio-isis-perl perl)
-if [ "${1:-build}" = run ]; then
+if [ "${1:-build}" = run ] || [ "${1:-build}" = package ]; then
     packages+=(lttoolbox lttoolbox-dev apertium-hbs-eng x11-apps imagemagick)
+fi
+if [ "${1:-build}" = package ]; then
+    packages+=(dpkg-dev file desktop-file-utils x11-utils)
 fi
 
 missing=()

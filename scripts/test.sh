@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build with warnings as
 # errors, the core alone without Qt, the whole suite again under ASan and UBSan, the format
-# check, and a short fuzzing run.
+# check, a short fuzzing run, and (as root on Debian) the Debian package: built, installed,
+# started and removed by scripts/test-package.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -38,5 +39,9 @@ bash scripts/check-format.sh
 if [ -x fuzz/run ]; then
     echo "== fuzzing (short)"
     fuzz/run "${LUMO_FUZZ_SECONDS:-10}"
+fi
+if [ "$(id -u)" -eq 0 ] && [ -f /etc/debian_version ]; then
+    echo "== Debian package"
+    bash scripts/test-package.sh
 fi
 echo "All checks passed."
