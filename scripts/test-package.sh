@@ -2,11 +2,12 @@
 # Builds the Debian package, installs it with apt-get as a user would, starts Lumo through its
 # launcher on a virtual screen and checks that both windows come up, then removes the package
 # and checks that nothing of it is left. Needs root on Debian; scripts/test.sh runs it there.
-#   test-package.sh [BUILD_DIR]     (default: build-package)
+#   test-package.sh [BUILD_DIR]     (default: build-package; LUMO_JOBS: parallel jobs)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 build=${1:-build-package}
+jobs=${LUMO_JOBS:-$(nproc)}
 fail() { echo "test-package: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "needs root (it installs and removes the package)"
 if dpkg-query -W -f='${Status}' lumo 2>/dev/null | grep -q 'install ok installed'; then
@@ -16,7 +17,7 @@ fi
 bash scripts/install-deps.sh package
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_BUILD_LEXICON=ON \
     -DLUMO_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr > /dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
 rm -f "$build"/lumo_*.deb
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls "$build"/lumo_*.deb)
