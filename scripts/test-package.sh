@@ -48,7 +48,7 @@ lumo-cli --version
 grep -qx 'Exec=lumo-start' /usr/share/applications/lumo.desktop || fail "menu entry starts no launcher"
 
 echo "== start through the launcher, as the menu entry does"
-export HOME=$tmp/home XDG_DATA_HOME= XDG_CACHE_HOME=
+export HOME=$tmp/home XDG_DATA_HOME='' XDG_CACHE_HOME=''
 mkdir -p "$HOME"
 check='
 lumo-start > "$1/lumo.log" 2>&1 &

@@ -28,6 +28,6 @@ if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$prefix/share/applications/lumo.desktop"
 fi
 # The installed launcher takes the installed data, wherever the prefix is.
-work=$(XDG_DATA_HOME=$tmp/xdg LUMO_DATA_DIR= "$prefix/bin/lumo-start" --prepare | tail -n 1)
+work=$(XDG_DATA_HOME=$tmp/xdg LUMO_DATA_DIR='' "$prefix/bin/lumo-start" --prepare | tail -n 1)
 cmp -s "$prefix/share/lumo/ths.mst" "$work/ths.mst" || fail "installed data not found"
 echo "install: ok"

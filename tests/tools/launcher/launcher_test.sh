@@ -38,7 +38,7 @@ rm "$work/ths.mst" "$work/ths.xrf"
 echo "upper" > "$work/THS.MST"
 "$launcher" --prepare > /dev/null
 [ ! -e "$work/ths.mst" ] && [ ! -e "$work/ths.xrf" ] || fail "sample pair copied beside THS.MST"
-ls "$work" | grep -q 'lumo-start' && fail "temporary file left"
+[ -z "$(find "$work" -name '*.lumo-start-*')" ] || fail "temporary file left"
 
 # Starting: the program runs in the working directory with the launcher's arguments.
 [ "$("$launcher" one two)" = "started in $work with one two" ] || fail "not started in $work"
