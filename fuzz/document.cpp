@@ -5,6 +5,7 @@
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/MemoryBound.h"
 #include "morphology/Dict.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string path =
         fuzz::WriteInput("doc.xml", std::string_view(reinterpret_cast<const char*>(data), size));
+    // A node and its token per input byte at worst, the dictionary, and the RTF view.
+    const fuzz::MemoryBound bound(size, 512, int64_t{32} << 20);
     const Commands commands(path);
     for (int32_t i = -1; i <= commands.count() && i < 64; ++i) {
         const StyleClass& style = commands.item(i);

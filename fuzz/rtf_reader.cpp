@@ -1,5 +1,6 @@
 // The RTF reader of the document window's rich-text view.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/MemoryBound.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/RtfReader.h"
 
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    // The document's blocks and formats per byte of RTF, and Qt's own caches.
+    const fuzz::MemoryBound bound(size, 512, int64_t{32} << 20);
     const QByteArray rtf(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QTextDocument document;
     if (!RtfReader::read(rtf, document) && !document.isEmpty()) {
