@@ -147,7 +147,10 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
         if (highlightForm) {
             highlight = form == formToHighlight;
         } else if (highlightLemma) {
-            highlight = dict->formHasLemma(*data.dictEntry, lemmaToHighlight);
+            // A lemma pattern, as the lemma list gives it, marks the words its search finds.
+            highlight = CDict::isPattern(lemmaToHighlight)
+                            ? dict->formHasPattern(*data.dictEntry, lemmaToHighlight)
+                            : dict->formHasLemma(*data.dictEntry, lemmaToHighlight);
         }
         if (highlight) {
             control("\\highlight2");

@@ -41,7 +41,7 @@ public:
     bool greyStopWords = false;
     bool markLemmas = false;
     std::string formToHighlight;  // lower-cased word form, ISO-8859-2
-    std::string lemmaToHighlight; // lemma, ISO-8859-2
+    std::string lemmaToHighlight; // lemma or lemma pattern ("kuć{a|e}"), ISO-8859-2
     bool highlightForm = false;
     bool highlightLemma = false;
 

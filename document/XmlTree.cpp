@@ -535,30 +535,50 @@ const CXmlTree::CNode* CXmlTree::find(int32_t mode, int32_t fromPosition,
     for (const CNode* leaf = node; leaf; leaf = leaf->nextLeaf) {
         // Positions grow along the chain; a word that begins before the start position was
         // found by the previous search.
-        if (leaf->position < fromPosition || !leaf->data || leaf->data->type != knownWord) {
-            continue;
-        }
-        const CData& d = *leaf->data;
-        bool match = false;
-        switch (mode) {
-        case 1:
-            match = d.dictEntry && dict->formHasLemma(*d.dictEntry, searchText);
-            break;
-        case 2:
-            match = d.dictEntry && dict->formHasPattern(*d.dictEntry, searchText);
-            break;
-        case 3:
-            match = caseSensitive ? d.text == searchText
-                                  : d.dictEntry && d.dictEntry->first == searchText;
-            break;
-        default:
-            break;
-        }
-        if (match) {
+        if (leaf->position >= fromPosition && leaf->data &&
+            matches(*leaf->data, mode, searchText, caseSensitive)) {
             return leaf;
         }
     }
     return nullptr;
+}
+
+std::vector<const CXmlTree::CNode*> CXmlTree::findAll(int32_t mode, const std::string& searchText,
+                                                      bool caseSensitive) const {
+    std::vector<const CNode*> found;
+    int64_t from = 0;
+    for (const CNode* leaf = firstLeaf(); leaf; leaf = leaf->nextLeaf) {
+        if (leaf->position < from || !leaf->data ||
+            !matches(*leaf->data, mode, searchText, caseSensitive)) {
+            continue;
+        }
+        // A chain whose positions start again (a second document beside the first) would
+        // bring find() round to a word already visited.
+        if (!found.empty() && leaf->position <= found.back()->position) {
+            break;
+        }
+        found.push_back(leaf);
+        from = int64_t{leaf->position} + static_cast<int64_t>(leaf->data->text.size());
+    }
+    return found;
+}
+
+bool CXmlTree::matches(const CData& d, int32_t mode, const std::string& searchText,
+                       bool caseSensitive) const {
+    if (d.type != knownWord) {
+        return false;
+    }
+    switch (mode) {
+    case 1:
+        return d.dictEntry && dict->formHasLemma(*d.dictEntry, searchText);
+    case 2:
+        return d.dictEntry && dict->formHasPattern(*d.dictEntry, searchText);
+    case 3:
+        return caseSensitive ? d.text == searchText
+                             : d.dictEntry && d.dictEntry->first == searchText;
+    default:
+        return false;
+    }
 }
 
 void CTreeTraversal::run(const CXmlTree& walkTree, const CDict& dictionary) {

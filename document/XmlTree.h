@@ -79,6 +79,11 @@ public:
     // end of a found word moves on to the next match. Null when there is none.
     const CNode* find(int32_t mode, int32_t fromPosition, const std::string& searchText,
                       bool caseSensitive) const;
+    // Every word that repeated find() calls visit from position 0, each search starting at
+    // the end of the word found before, up to where they would come round again: one walk
+    // along the leaves, in document order.
+    std::vector<const CNode*> findAll(int32_t mode, const std::string& searchText,
+                                      bool caseSensitive) const;
 
     // Used by the parser callbacks.
     struct Reader;
@@ -92,6 +97,8 @@ private:
     };
 
     CNode* newNode(int32_t type, int32_t position);
+    bool matches(const CData& data, int32_t mode, const std::string& searchText,
+                 bool caseSensitive) const;
     void chainLeaves();
 
     const Commands* commands;

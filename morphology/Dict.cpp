@@ -226,6 +226,10 @@ bool CDict::patternMatches(const std::string& pattern, const std::string& text) 
     return std::find(alternatives.begin(), alternatives.end(), text) != alternatives.end();
 }
 
+bool CDict::isPattern(const std::string& text) {
+    return text.find_first_of("{[") != std::string::npos;
+}
+
 void CDict::sortList(std::vector<ListEntry>& list, int32_t column, bool descending) {
     if (column == 0) {
         std::stable_sort(list.begin(), list.end(), [](const ListEntry& a, const ListEntry& b) {

@@ -88,6 +88,8 @@ public:
     static std::string patternDisplay(const std::string& pattern);
     // "pis[ati|anje]" stands for pisati and pisanje; "kuć{a|e}" for kuć, kuća and kuće.
     static bool patternMatches(const std::string& pattern, const std::string& text);
+    // True for a pattern with alternatives ("kuć{a|e}", "pis[ati|anje]"), not a plain lemma.
+    static bool isPattern(const std::string& text);
 
     const FormMap& forms() const { return formMap; }
     const ElementSet& elements() const { return elementSet; }

@@ -61,6 +61,12 @@ TEST(RtfTraversal, WritesEveryModeByteForByte) {
         {"highlight with capitals finds nothing", "<d>Knjiga</d>", form, "Knjiga", "Knjiga"},
         {"highlighted lemma", "<d>Knjige, knjigu; kuća</d>", lemma, "knjiga",
          "\\highlight2 Knjige\\highlight , \\highlight2 knjigu\\highlight ; kuća"},
+        // A pattern from the lemma list marks the words its search finds.
+        {"highlighted lemma pattern", "<d>Kuće i kuću, knjiga</d>", lemma, "kuć{a|e}",
+         "\\highlight2 Kuće\\highlight  i \\highlight2 kuću\\highlight , knjiga"},
+        {"highlighted square pattern", "<d>pišem pisanje</d>", lemma, "pis[ati|anje]",
+         "\\highlight2 pišem\\highlight  \\highlight2 pisanje\\highlight "},
+        {"pattern of another lemma", "<d>Kuće</d>", lemma, "škol{a|e}", "Kuće"},
         {"escapes", "<d>a{b}\\c</d>", plain, "", "a\\{b\\}\\\\c"},
         {"escapes greyed", "<d>{</d>", grey, "", "\\cf1 \\{\\cf0 "},
     };

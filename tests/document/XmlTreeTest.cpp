@@ -100,12 +100,60 @@ TEST(XmlTree, FindsWordsFromAPosition) {
     EXPECT_EQ(at(1, 0, "pisanje", false), "null");
 }
 
+// What "find next" visits, one search after another from the end of the word found before.
+std::vector<const CXmlTree::CNode*> findRepeatedly(const CXmlTree& tree, int mode,
+                                                   const std::string& text, bool cs) {
+    std::vector<const CXmlTree::CNode*> found;
+    int32_t from = 0;
+    while (const auto* n = tree.find(mode, from, text, cs)) {
+        if (!found.empty() && n->position <= found.back()->position) {
+            break;
+        }
+        found.push_back(n);
+        from = n->position + static_cast<int32_t>(n->data->text.size());
+    }
+    return found;
+}
+
+TEST(XmlTree, FindAllVisitsWhatRepeatedSearchesVisit) {
+    const auto dir = workDir();
+    const std::string handMade =
+        writeDoc(dir,
+                 "<d><a/><p styleNum=\"1\">Knjiga je tu.</p><e/><p styleNum=\"2\">KNJIGA <b>knjiga"
+                 "</b><b/>knjiga</p><p>Kuće i kuća, kuću, pišem je</p>knjiga" +
+                     styles({"p", "span"}) + "</d>",
+                 "hand.xml");
+    const std::string sample =
+        std::string(LUMO_TEST_DATA_DIR) + "/../data/documents/izvjesce-o-regijama.xml";
+    struct Search {
+        int mode;
+        std::string text;
+        bool cs;
+    } searches[] = {
+        {3, "knjiga", false},    {3, "Knjiga", true},     {3, "zakon", false},
+        {3, "vlada", false},     {1, iso("kuća"), false}, {2, iso("kuć{a|e}"), false},
+        {2, "vlad{a|e}", false}, {2, "Hrvatska", false},  {2, "godina", false},
+        {3, "nema", false},
+    };
+    for (const std::string& path : {handMade, sample}) {
+        OpenDoc doc(path);
+        std::size_t total = 0;
+        for (const Search& s : searches) {
+            const auto expected = findRepeatedly(doc.tree, s.mode, s.text, s.cs);
+            EXPECT_EQ(doc.tree.findAll(s.mode, s.text, s.cs), expected) << path << " " << s.text;
+            total += expected.size();
+        }
+        EXPECT_GT(total, 10u) << path; // the searches find something to compare
+    }
+}
+
 TEST(XmlTree, EmptyRootFindsNothing) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d/>"));
     ASSERT_NE(doc.tree.top(), nullptr);
     EXPECT_EQ(doc.tree.top()->firstChild, nullptr);
     EXPECT_EQ(doc.tree.find(3, 0, "knjiga", false), nullptr);
+    EXPECT_TRUE(doc.tree.findAll(3, "knjiga", false).empty());
     EXPECT_EQ(doc.tree.firstLeaf(), doc.tree.top());
 }
 

@@ -91,25 +91,18 @@ int RunFind(const FindOptions& options) {
     const bool caseSensitive = options.caseSensitive;
     OpenDocument doc = Open(options.document, options.lexicon);
 
-    // What the search dialog does with typed text: into the document's encoding, lower-cased
-    // unless letter case counts.
+    // A word form as the search dialog takes it: into the document's encoding, lower-cased
+    // unless letter case counts. A lemma as the lemma list shows it, letter case and all, as
+    // a double-click on the list searches it.
     std::string searchText = TypedToIso(typed);
-    if (!caseSensitive) {
+    if (hasForm && !caseSensitive) {
         searchText = CStringUtils::ToLowerIso(searchText);
     }
     const int32_t mode = hasForm ? 3 : 2;
     CStringUtils::CStringConverter toUtf8("ISO-8859-2", "UTF-8");
-    // Repeated "find next": each search starts at the end of the word found before; the walk
-    // ends where it would wrap to the first match again.
-    int32_t from = 0;
-    int32_t last = -1;
-    while (const CXmlTree::CNode* node = doc.tree->find(mode, from, searchText, caseSensitive)) {
-        if (node->position <= last) {
-            break;
-        }
+    // What repeated "find next" visits from the start, up to where it would wrap.
+    for (const CXmlTree::CNode* node : doc.tree->findAll(mode, searchText, caseSensitive)) {
         std::printf("%d\t%s\n", node->position, IsoToUtf8(toUtf8, node->data->text).c_str());
-        last = node->position;
-        from = node->position + static_cast<int32_t>(node->data->text.size());
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,7 @@ protected:
                      (dir / "lexicon.bin.gz").string(), {});
         Write("doc.xml", documentXml);
         Write("broken.xml", "<doc><p>Dobar dan</doc>");
+        Write("capital.xml", "<doc>Hrvatska i hrvatske, HRVATSKA.</doc>");
         Write("broken.xrf", std::string(100, '\x7f'));
         Write("broken.mst", std::string(10, '\0'));
         Write("not-a-lexicon.bin.gz", "plain text, not a lexicon");
@@ -210,6 +212,9 @@ TEST_F(LumoCli, FindVisitsEveryMatchOnce) {
         {"find doc.xml --form Knjiga --case", "0\tKnjiga\n"},
         {"find doc.xml --lemma 'kuć{a|e}'", "40\tkuća\n45\tKuće\n"},
         {"find doc.xml --form nema", ""},
+        // A lemma is searched as the lemma list shows it, capitals included.
+        {"find capital.xml --lemma Hrvatska", "0\tHrvatska\n11\thrvatske\n21\tHRVATSKA\n"},
+        {"find capital.xml --lemma hrvatska", ""},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(std::string(c.args) + " --lexicon lexicon.bin.gz");
@@ -230,6 +235,21 @@ TEST_F(LumoCli, RtfInEachMode) {
 
     run = Cli("rtf doc.xml --lexicon lexicon.bin.gz --form KNJIGE");
     EXPECT_NE(run.out.find("\\highlight2 knjige\\highlight "), std::string::npos);
+    // A lemma pattern highlights the words that find finds for it, and only those.
+    run = Cli("rtf doc.xml --lexicon lexicon.bin.gz --lemma 'kuć{a|e}'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> highlighted;
+    for (std::size_t at = run.out.find("\\highlight2 "); at != std::string::npos;
+         at = run.out.find("\\highlight2 ", at + 1)) {
+        const std::size_t from = at + 12;
+        highlighted.push_back(run.out.substr(from, run.out.find('\\', from) - from));
+    }
+    EXPECT_EQ(highlighted, (std::vector<std::string>{"ku\xe6"
+                                                     "a",
+                                                     "Ku\xe6"
+                                                     "e"}));
+    run = Cli("rtf capital.xml --lexicon lexicon.bin.gz --lemma Hrvatska");
+    EXPECT_NE(run.out.find("\\highlight2 hrvatske\\highlight "), std::string::npos);
     run = Cli("rtf doc.xml --lexicon lexicon.bin.gz --grey");
     EXPECT_NE(run.out.find("\\cf1 i\\cf0 "), std::string::npos);
     run = Cli("rtf doc.xml --lexicon lexicon.bin.gz --lemmas -o out.rtf");

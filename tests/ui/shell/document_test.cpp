@@ -566,6 +566,19 @@ TEST_F(DocumentWindow, DoubleClicksSearch) {
     EXPECT_EQ(selected(), QStringLiteral("kuća"));
     press(Qt::Key_F3);
     EXPECT_EQ(selected(), QStringLiteral("kući"));
+    // Every word the pattern's search finds is highlighted, and nothing else.
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("kući"))));
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("kuće"))));
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("kuća"))));
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("kuća"), 1)));
+    EXPECT_FALSE(highlighted(formatOf(QStringLiteral("knjiga"))));
+    doubleClickRow(lemmas, 2); // "pisati,pisanje"
+    EXPECT_EQ(form->searchText, "pis[ati|anje]");
+    EXPECT_EQ(selected(), QStringLiteral("pisati"));
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("pisati"))));
+    EXPECT_TRUE(highlighted(formatOf(QStringLiteral("pisanje"))));
+    EXPECT_FALSE(highlighted(formatOf(QStringLiteral("kuće"))));
+    doubleClickRow(lemmas, 1);
 
     // Ctrl+V copies the selection.
     view->setFocus();
