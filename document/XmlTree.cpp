@@ -15,9 +15,10 @@
 #include "document/Commands.h"
 #include "morphology/Tokenizer.h"
 
-const char* CXmlTree::xError::what() const noexcept {
-    return "Dokument se ne može pročitati (the document cannot be read or is not well-formed).";
-}
+CXmlTree::xError::xError() : std::runtime_error("Dokument se ne može pročitati.") {}
+
+CXmlTree::xError::xError(const std::string& cause)
+    : std::runtime_error("Dokument se ne može pročitati: " + cause) {}
 
 namespace {
 
@@ -268,7 +269,7 @@ struct CXmlTree::Reader {
         tree.tokenBytes += n;
         pendingText.clear();
         if (position > std::numeric_limits<int32_t>::max()) {
-            fail();
+            fail(std::make_exception_ptr(xError("dokument je predugačak.")));
         }
     }
 };
@@ -313,6 +314,34 @@ bool toInt(const char* s, int32_t& out) {
     return true;
 }
 
+// At most a few dozen bytes of `text` for a message, cut before a UTF-8 sequence.
+std::string shortened(const char* text) {
+    constexpr std::size_t limit = 40;
+    std::string s(text, strnlen(text, limit + 1));
+    if (s.size() > limit) {
+        std::size_t end = limit;
+        while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        s.resize(end);
+        s += "...";
+    }
+    return s;
+}
+
+// What libxml2 found wrong, with its line.
+std::string parseErrorCause(xmlParserCtxtPtr ctxt) {
+    const xmlError* error = xmlCtxtGetLastError(ctxt);
+    if (error == nullptr || error->message == nullptr) {
+        return "nije ispravan XML.";
+    }
+    std::string message = error->message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return "nije ispravan XML (redak " + std::to_string(error->line) + ": " + message + ").";
+}
+
 } // namespace
 
 // Callbacks: no exception may cross libxml2, so failures stop the parser and are rethrown
@@ -336,7 +365,8 @@ struct ReaderCallbacks {
                 }
                 const char* value = a[1] ? reinterpret_cast<const char*>(a[1]) : "";
                 if (!toInt(value, styleNum)) {
-                    r->fail(std::make_exception_ptr(CXmlTree::xError()));
+                    r->fail(std::make_exception_ptr(CXmlTree::xError(
+                        "styleNum \"" + shortened(value) + "\" nije cijeli broj.")));
                     return;
                 }
                 // Style numbers count from 1; any other number names no style.
@@ -440,14 +470,14 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     // The file is read here, not by libxml2, so a name is never taken for a URL.
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
-        throw xError();
+        throw xError("datoteka ne postoji ili se ne može otvoriti.");
     }
     std::vector<char> chunk(1u << 16);
     in.read(chunk.data(), 4);
     const auto head = static_cast<int>(in.gcount());
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &reader, chunk.data(), head, nullptr);
     if (!ctxt) {
-        throw xError();
+        throw xError("parser se ne može pokrenuti.");
     }
     // No network, no DTD loading, no entity substitution.
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
@@ -460,10 +490,16 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
             ok = xmlParseChunk(ctxt, chunk.data(), got, 0) == 0;
         }
     }
+    bool readError = false;
     if (ok && !reader.failed) {
-        ok = in.eof() && xmlParseChunk(ctxt, nullptr, 0, 1) == 0;
+        readError = !in.eof();
+        ok = !readError && xmlParseChunk(ctxt, nullptr, 0, 1) == 0;
     }
     const bool wellFormed = ok && ctxt->wellFormed != 0 && !reader.failed;
+    std::string cause;
+    if (!wellFormed && !reader.error) {
+        cause = readError ? "datoteka se ne može pročitati do kraja." : parseErrorCause(ctxt);
+    }
     reader.ctxt = nullptr;
     if (ctxt->myDoc) {
         xmlFreeDoc(ctxt->myDoc);
@@ -475,7 +511,7 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
         std::rethrow_exception(reader.error);
     }
     if (!wellFormed) {
-        throw xError();
+        throw xError(cause);
     }
     if (hadDocument) {
         // A second document hangs beside the first: chain the leaves of both.

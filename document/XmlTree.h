@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,11 @@ struct ReaderCallbacks;
 class CXmlTree {
 public:
     // The document cannot be read, is not well-formed, or has a "styleNum" that is not an
-    // integer.
-    class xError : public std::exception {
+    // integer. what() says so in Croatian (UTF-8), with the cause when it is known.
+    class xError : public std::runtime_error {
     public:
-        const char* what() const noexcept override;
+        xError();
+        explicit xError(const std::string& cause);
     };
 
     static constexpr int32_t element = 0;

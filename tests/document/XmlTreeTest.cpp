@@ -163,32 +163,52 @@ TEST(XmlTree, RejectsUnreadableDocuments) {
     struct Case {
         const char* name;
         std::string xml;
+        const char* cause; // in the message, after "Dokument se ne može pročitati: "
     } cases[] = {
-        {"not well-formed", "<d><p>text</d>"},
-        {"empty file", ""},
-        {"styleNum not an integer", "<d><p styleNum=\"x1\">a</p></d>"},
-        {"styleNum with trailing text", "<d><p styleNum=\"1a\">a</p></d>"},
-        {"styleNum empty", "<d><p styleNum=\"\">a</p></d>"},
-        {"undeclared entity", "<d>&nbsp;</d>"},
-        {"external entity",
-         "<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + secret + "\">]><d>&x;</d>"},
+        {"not well-formed", "<d><p>text</d>", "nije ispravan XML (redak 1: "},
+        {"empty file", "", "nije ispravan XML"},
+        {"styleNum not an integer", "<d><p styleNum=\"x1\">a</p></d>",
+         "styleNum \"x1\" nije cijeli broj."},
+        {"styleNum with trailing text", "<d><p styleNum=\"1a\">a</p></d>",
+         "styleNum \"1a\" nije cijeli broj."},
+        {"styleNum empty", "<d><p styleNum=\"\">a</p></d>", "styleNum \"\" nije cijeli broj."},
+        {"styleNum long", "<d><p styleNum=\"" + std::string(100, '7') + "\">a</p></d>",
+         "styleNum \"7777777777777777777777777777777777777777...\" nije"},
+        {"undeclared entity", "<d>&nbsp;</d>", "nije ispravan XML"},
+        {"external entity", "<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + secret + "\">]><d>&x;</d>",
+         "nije ispravan XML"},
         {"entity bomb",
          "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
-         "<d>&e;&e;&e;&e;&e;&e;</d>"},
+         "<d>&e;&e;&e;&e;&e;&e;</d>",
+         "nije ispravan XML"},
     };
     for (const auto& c : cases) {
         const std::string path = writeDoc(dir, c.xml);
         Commands commands(path);
         CXmlTree tree(commands, smallLexicon());
         CDict dict;
-        EXPECT_THROW(tree.parse(path, dict), CXmlTree::xError) << c.name;
+        try {
+            tree.parse(path, dict);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const CXmlTree::xError& e) {
+            EXPECT_EQ(std::string(e.what()).find(std::string("Dokument se ne može pročitati: ") +
+                                                 c.cause),
+                      0u)
+                << c.name << ": " << e.what();
+        }
         EXPECT_EQ(dict.findForm("tajna"), nullptr) << c.name;
     }
     Commands none((dir / "absent.xml").string());
     CXmlTree tree(none, smallLexicon());
     CDict dict;
-    EXPECT_THROW(tree.parse((dir / "absent.xml").string(), dict), CXmlTree::xError);
+    try {
+        tree.parse((dir / "absent.xml").string(), dict);
+        ADD_FAILURE() << "absent file read";
+    } catch (const CXmlTree::xError& e) {
+        EXPECT_STREQ(e.what(), "Dokument se ne može pročitati: datoteka ne postoji ili se ne može "
+                               "otvoriti.");
+    }
 }
 
 TEST(XmlTree, StyleNumAcceptsSignedIntegers) {

@@ -1,6 +1,4 @@
-#include "document/Commands.h"
-#include "document/RtfTraversal.h"
-#include "document/XmlTree.h"
+#include "document/OpenDocument.h"
 #include "morphology/Dict.h"
 #include "morphology/Popuni.h"
 #include "text/StringUtils.h"
@@ -14,15 +12,15 @@
 namespace cli {
 namespace {
 
-// A document read the way the document window reads it.
+// A document read the way the document window reads it, with the lexicon it was read with.
 struct OpenDocument {
     std::unique_ptr<CPopuni> lexicon;
-    std::unique_ptr<CDict> dict;
-    std::unique_ptr<Commands> commands;
-    std::unique_ptr<CXmlTree> tree;
+    std::unique_ptr<COpenDocument> document;
 };
 
-OpenDocument Open(const std::string& docName, const std::string& lexiconName) {
+// `rtfName` is where the document's writer writes, when it runs.
+OpenDocument Open(const std::string& docName, const std::string& lexiconName,
+                  const std::string& rtfName = {}) {
     OpenDocument doc;
     try {
         doc.lexicon = std::make_unique<CPopuni>(lexiconName.c_str(), nullptr);
@@ -31,11 +29,8 @@ OpenDocument Open(const std::string& docName, const std::string& lexiconName) {
     } catch (const CPopuni::DamagedFileException&) {
         throw InputError(lexiconName + ": not a valid lexicon file (damaged or of another kind)");
     }
-    doc.dict = std::make_unique<CDict>();
-    doc.commands = std::make_unique<Commands>(docName);
-    doc.tree = std::make_unique<CXmlTree>(*doc.commands, *doc.lexicon);
     try {
-        doc.tree->parse(docName, *doc.dict);
+        doc.document = COpenDocument::open(docName, *doc.lexicon, rtfName);
     } catch (const CXmlTree::xError&) {
         throw InputError(docName + ": document cannot be read or is not well-formed XML");
     }
@@ -50,10 +45,10 @@ void PrintList(const DocumentOptions& options, bool lemmas) {
     OpenDocument doc = Open(options.document, options.lexicon);
     std::vector<CDict::ListEntry> list;
     if (lemmas) {
-        doc.dict->listPatterns(list);
+        doc.document->dict().listPatterns(list);
         CDict::sortList(list, 1, true); // most frequent first, as the window first shows it
     } else {
-        doc.dict->listKnownForms(list);
+        doc.document->dict().listKnownForms(list);
         CDict::sortList(list, 0, false);
     }
     CStringUtils::CStringConverter toUtf8("ISO-8859-2", "UTF-8");
@@ -101,21 +96,22 @@ int RunFind(const FindOptions& options) {
     const int32_t mode = hasForm ? 3 : 2;
     CStringUtils::CStringConverter toUtf8("ISO-8859-2", "UTF-8");
     // What repeated "find next" visits from the start, up to where it would wrap.
-    for (const CXmlTree::CNode* node : doc.tree->findAll(mode, searchText, caseSensitive)) {
+    const CXmlTree& tree = doc.document->tree();
+    for (const CXmlTree::CNode* node : tree.findAll(mode, searchText, caseSensitive)) {
         std::printf("%d\t%s\n", node->position, IsoToUtf8(toUtf8, node->data->text).c_str());
     }
     return 0;
 }
 
 int RunRtf(const RtfOptions& options) {
-    OpenDocument doc = Open(options.document, options.lexicon);
     const std::string& output = options.output;
     const std::string& form = options.form;
     const std::string& lemma = options.lemma;
 
     const std::filesystem::path target =
         output.empty() ? TemporaryRtfPath() : std::filesystem::path(output);
-    CRtfTraversal writer(target.string(), *doc.commands, *doc.dict);
+    OpenDocument doc = Open(options.document, options.lexicon, target.string());
+    CRtfTraversal& writer = doc.document->writer();
     writer.clearModes();
     if (options.grey) {
         writer.greyStopWords = true;
@@ -129,7 +125,7 @@ int RunRtf(const RtfOptions& options) {
         writer.highlightLemma = true;
     }
     try {
-        writer.run(*doc.tree, *doc.dict);
+        doc.document->render();
     } catch (const CRtfTraversal::WriteException&) {
         throw InputError(target.string() + ": cannot be written");
     }

@@ -1,8 +1,6 @@
 #include "ui/shell/Document.h"
 
-#include "document/Commands.h"
-#include "document/RtfTraversal.h"
-#include "document/XmlTree.h"
+#include "document/OpenDocument.h"
 #include "morphology/Popuni.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/RichTextView.h"
@@ -20,6 +18,7 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -180,12 +179,10 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress)
     searchText.clear();
 }
 
-TDocumentForm::~TDocumentForm() {
-    // The writer and the tree refer to the style table and the dictionary.
-    rtfWriter.reset();
-    docTree.reset();
-    commands.reset();
-    dict.reset();
+TDocumentForm::~TDocumentForm() = default;
+
+CRtfTraversal* TDocumentForm::writer() const {
+    return document ? &document->writer() : nullptr;
 }
 
 TStringGrid* TDocumentForm::makeGrid(int tagValue, int width, const char* name) {
@@ -320,33 +317,17 @@ bool TDocumentForm::openDocument() {
     const std::string name = QFile::encodeName(QDir::fromNativeSeparators(fileName)).toStdString();
     // Built aside and swapped in only once the document has been read, so a failure leaves
     // the shown document, its lists and its search whole.
-    std::unique_ptr<CDict> newDict;
-    std::unique_ptr<Commands> newCommands;
-    std::unique_ptr<CXmlTree> newTree;
-    std::unique_ptr<CRtfTraversal> newWriter;
+    std::unique_ptr<COpenDocument> opened;
     try {
-        newDict = std::make_unique<CDict>();
-        newCommands = std::make_unique<Commands>(name);
-        newTree = std::make_unique<CXmlTree>(*newCommands, *lexicon);
-        newWriter = std::make_unique<CRtfTraversal>(rtfFile, *newCommands, *newDict);
-        newTree->parse(name, *newDict);
-    } catch (const std::exception&) {
-        newWriter.reset();
-        newTree.reset();
-        showError(QStringLiteral("Dokument se ne može otvoriti:\n%1\n\nDatoteka se ne može "
-                                 "pročitati ili nije ispravan XML dokument.")
-                      .arg(fileName));
+        opened = COpenDocument::open(name, *lexicon, rtfFile);
+    } catch (const std::bad_alloc&) {
+        showError(cannotOpen(QStringLiteral("Za dokument nema dovoljno memorije.")));
+        return false;
+    } catch (const std::exception& e) {
+        showError(cannotOpen(DisplayUtf8(e.what())));
         return false;
     }
-
-    rtfWriter.reset();
-    docTree.reset();
-    commands.reset();
-    dict.reset();
-    dict = std::move(newDict);
-    commands = std::move(newCommands);
-    docTree = std::move(newTree);
-    rtfWriter = std::move(newWriter);
+    document = std::move(opened);
 
     formSortColumn = 0;
     formSortDescending = false;
@@ -359,13 +340,17 @@ bool TDocumentForm::openDocument() {
     return true;
 }
 
+QString TDocumentForm::cannotOpen(const QString& cause) const {
+    return QStringLiteral("Dokument se ne može otvoriti:\n%1\n\n%2").arg(fileName, cause);
+}
+
 void TDocumentForm::renderDocument() {
-    if (!rtfWriter || !docTree || !dict) {
+    if (!document) {
         return;
     }
     QString failure;
     try {
-        rtfWriter->run(*docTree, *dict);
+        document->render();
         if (RichEdit1->loadFromFile(QString::fromLatin1(rtfFile))) {
             return;
         }
@@ -374,12 +359,12 @@ void TDocumentForm::renderDocument() {
         failure = QStringLiteral("Privremena datoteka \"%1\" ne može se zapisati u radnu mapu.");
     }
     // The file on disk is stale or unreadable: show what this run produced instead of it.
-    RichEdit1->loadFromData(QByteArray::fromStdString(rtfWriter->rtf()));
+    RichEdit1->loadFromData(QByteArray::fromStdString(document->writer().rtf()));
     showError(failure.arg(QString::fromLatin1(rtfFile)));
 }
 
 void TDocumentForm::fillList(int tag) {
-    if (!dict || (tag != 1 && tag != 2)) {
+    if (!document || (tag != 1 && tag != 2)) {
         return;
     }
     TStringGrid* grid = tag == 1 ? StringGrid1 : StringGrid2;
@@ -391,10 +376,10 @@ void TDocumentForm::fillList(int tag) {
     grid->rows()->setRows({}, {}, nullptr);
     QString heading;
     if (tag == 1) {
-        dict->listKnownForms(list);
+        document->dict().listKnownForms(list);
         heading = QStringLiteral("Različnica");
     } else {
-        dict->listPatterns(list);
+        document->dict().listPatterns(list);
         heading = QStringLiteral("Lema");
     }
     CDict::sortList(list, column, descending);
@@ -420,11 +405,11 @@ void TDocumentForm::fillList(int tag) {
 // --- commands -------------------------------------------------------------------------------
 
 void TDocumentForm::setMode(void (*apply)(CRtfTraversal&)) {
-    if (!rtfWriter) {
+    if (!document) {
         return;
     }
-    rtfWriter->clearModes();
-    apply(*rtfWriter);
+    document->writer().clearModes();
+    apply(document->writer());
     renderDocument();
 }
 
@@ -453,7 +438,7 @@ void TDocumentForm::Copy1Click() {
 }
 
 void TDocumentForm::StringGrid1MouseDown(TStringGrid* sender, Qt::MouseButton, int x, int y) {
-    if (!dict || sender == nullptr || y > gridRowHeight) {
+    if (!document || sender == nullptr || y > gridRowHeight) {
         return;
     }
     const int32_t clicked = x < sender->columnWidth(0) ? 0 : 1;
@@ -472,7 +457,7 @@ void TDocumentForm::StringGrid1MouseDown(TStringGrid* sender, Qt::MouseButton, i
 
 void TDocumentForm::StringGrid1DblClick(TStringGrid* sender) {
     const int row = sender->selectedRow();
-    if (!docTree || row < 0) {
+    if (!document || row < 0) {
         return;
     }
     const QString text = sender->rows()->index(row, 0).data(Qt::DisplayRole).toString();
@@ -484,7 +469,7 @@ void TDocumentForm::StringGrid1DblClick(TStringGrid* sender) {
 
 void TDocumentForm::StringGrid2DblClick(TStringGrid* sender) {
     const int row = sender->selectedRow();
-    if (!docTree || row < 0) {
+    if (!document || row < 0) {
         return;
     }
     searchText =
@@ -495,7 +480,7 @@ void TDocumentForm::StringGrid2DblClick(TStringGrid* sender) {
 }
 
 void TDocumentForm::Pronadji1Click() {
-    if (!docTree) {
+    if (!document) {
         return;
     }
     TInsertPojavnicaForm* dialog = searchDialog();
@@ -514,32 +499,34 @@ void TDocumentForm::Pronadjislijedecu1Click() {
 }
 
 void TDocumentForm::findWord() {
-    if (!docTree || !rtfWriter || (searchKind != 1 && searchKind != 2)) {
+    if (!document || (searchKind != 1 && searchKind != 2)) {
         return;
     }
     const int32_t mode = searchKind == 1 ? 3 : 2;
     const QString notFound = searchKind == 1 ? QStringLiteral("Pojavnica nije pronadena!")
                                              : QStringLiteral("Lema nije pronadena!");
     // The view counts its characters differently from the tree; the writer maps between them.
-    const int32_t start = rtfWriter->treePositionAt(RichEdit1->selectionEnd());
-    const CXmlTree::CNode* found = docTree->find(mode, start, searchText, caseSensitive);
+    CRtfTraversal& rtfWriter = document->writer();
+    const int32_t start = rtfWriter.treePositionAt(RichEdit1->selectionEnd());
+    const CXmlTree& tree = document->tree();
+    const CXmlTree::CNode* found = tree.find(mode, start, searchText, caseSensitive);
     if (found == nullptr) {
-        found = docTree->find(mode, 0, searchText, caseSensitive);
+        found = tree.find(mode, 0, searchText, caseSensitive);
     }
     if (found == nullptr || found->data == nullptr) {
         showMessage(notFound);
         return;
     }
-    rtfWriter->clearModes();
+    rtfWriter.clearModes();
     if (searchKind == 1) {
-        rtfWriter->formToHighlight = searchText;
-        rtfWriter->highlightForm = true;
+        rtfWriter.formToHighlight = searchText;
+        rtfWriter.highlightForm = true;
     } else {
-        rtfWriter->lemmaToHighlight = searchText;
-        rtfWriter->highlightLemma = true;
+        rtfWriter.lemmaToHighlight = searchText;
+        rtfWriter.highlightLemma = true;
     }
     renderDocument();
-    const int32_t at = rtfWriter->viewOffsetOf(found);
+    const int32_t at = rtfWriter.viewOffsetOf(found);
     if (at >= 0) {
         RichEdit1->selectRange(at, static_cast<int>(found->data->text.size()));
     }

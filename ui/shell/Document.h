@@ -15,10 +15,9 @@
 #include "text/Progress.h"
 #include "text/StringUtils.h"
 
+class COpenDocument;
 class CPopuni;
 class CRtfTraversal;
-class CXmlTree;
-class Commands;
 class QAction;
 class QFileDialog;
 class QMenu;
@@ -117,9 +116,9 @@ public:
     void StringGrid2DblClick(TStringGrid* sender);
     void StringGrid1MouseDown(TStringGrid* sender, Qt::MouseButton button, int x, int y);
 
-    bool hasDocument() const { return docTree != nullptr; }
+    bool hasDocument() const { return document != nullptr; }
     const QString& documentFileName() const { return fileName; }
-    CRtfTraversal* writer() const { return rtfWriter.get(); }
+    CRtfTraversal* writer() const;
 
     // Components, named as the form names them.
     RichTextView* RichEdit1;
@@ -153,6 +152,8 @@ private:
     void setMode(void (*apply)(CRtfTraversal&));
     void showMessage(const QString& text);
     void showError(const QString& text);
+    // The message for a document that cannot be opened, with what kept it from opening.
+    QString cannotOpen(const QString& cause) const;
     QString display(const std::string& iso);
 
     std::unique_ptr<CPopuni> lexicon;
@@ -160,11 +161,8 @@ private:
     CStringUtils::CStringConverter fromDisplay;
     QString fileName;
 
-    // Declared in creation order, so the writer and the tree go before what they refer to.
-    std::unique_ptr<CDict> dict;
-    std::unique_ptr<Commands> commands;
-    std::unique_ptr<CXmlTree> docTree;
-    std::unique_ptr<CRtfTraversal> rtfWriter;
+    // The open document: dictionary, style table, tree and writer, replaced together.
+    std::unique_ptr<COpenDocument> document;
 
     std::vector<CDict::ListEntry> formList;
     std::vector<CDict::ListEntry> lemmaList;

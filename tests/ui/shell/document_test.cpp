@@ -606,9 +606,18 @@ TEST_F(DocumentWindow, FailedOpeningKeepsThePreviousDocument) {
     const QString title = form->windowTitle();
     const QString text = view->document()->toPlainText();
     const QStringList forms = column(form->StringGrid1, 0);
-    for (const char* name : {"broken.xml", "missing.xml"}) {
+    const struct {
+        const char* name;
+        QString cause;
+    } failures[] = {
+        {"broken.xml", QStringLiteral("Dokument se ne može pročitati: nije ispravan XML (redak ")},
+        {"missing.xml", QStringLiteral("Dokument se ne može pročitati: datoteka ne postoji ili se "
+                                       "ne može otvoriti.")},
+    };
+    for (const auto& [name, cause] : failures) {
         const QString message = messageFrom([&] { EXPECT_FALSE(form->openFile(fixture(name))); });
         EXPECT_TRUE(message.contains(fixture(name))) << message.toStdString();
+        EXPECT_TRUE(message.contains(cause)) << message.toStdString();
         EXPECT_EQ(form->windowTitle(), title);
         EXPECT_EQ(view->document()->toPlainText(), text);
         EXPECT_EQ(column(form->StringGrid1, 0), forms);

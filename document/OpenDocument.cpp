@@ -1,0 +1,13 @@
+#include "document/OpenDocument.h"
+
+COpenDocument::COpenDocument(const std::string& fileName, const CPopuni& lexicon,
+                             const std::string& rtfFileName)
+    : styles(fileName), xmlTree(styles, lexicon), rtfWriter(rtfFileName, styles, dictionary) {}
+
+std::unique_ptr<COpenDocument> COpenDocument::open(const std::string& fileName,
+                                                   const CPopuni& lexicon,
+                                                   const std::string& rtfFileName) {
+    std::unique_ptr<COpenDocument> document(new COpenDocument(fileName, lexicon, rtfFileName));
+    document->xmlTree.parse(fileName, document->dictionary);
+    return document;
+}

@@ -1,0 +1,53 @@
+#include "document/OpenDocument.h"
+
+#include <gtest/gtest.h>
+
+#include "DocFixture.h"
+
+namespace {
+
+TEST(OpenDocument, ReadsTheDocumentWithItsStylesDictionaryAndWriter) {
+    const auto dir = workDir();
+    const std::string path =
+        writeDoc(dir, "<d><p styleNum=\"1\">Kuće i knjiga</p>" + styles({"p"}) + "</d>");
+    const auto rtf = dir / "out.rtf";
+    auto doc = COpenDocument::open(path, smallLexicon(), rtf.string());
+    EXPECT_EQ(doc->commands().count(), 1);
+    ASSERT_NE(doc->dict().findForm(iso("kuće")), nullptr);
+    EXPECT_EQ(doc->dict().countKnownForms(), 2);
+    const auto* found = doc->tree().find(2, 0, iso("kuć{a|e}"), false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->data->text, iso("Kuće"));
+    // The writer works on this document's tree, styles and dictionary.
+    doc->writer().lemmaToHighlight = iso("kuć{a|e}");
+    doc->writer().highlightLemma = true;
+    doc->render();
+    EXPECT_TRUE(std::filesystem::exists(rtf));
+    EXPECT_NE(doc->writer().rtf().find("\\par\\li200\\ri200\\sb200\\sa100\\fs10 \\highlight2 Ku"),
+              std::string::npos)
+        << doc->writer().rtf();
+    EXPECT_EQ(doc->writer().viewOffsetOf(found), 1);
+}
+
+TEST(OpenDocument, AFailureNamesItsCause) {
+    const auto dir = workDir();
+    const auto rtf = dir / "out.rtf";
+    struct Case {
+        std::string path;
+        const char* cause;
+    } cases[] = {
+        {writeDoc(dir, "<d><p>a</d>", "broken.xml"), "nije ispravan XML (redak 1: "},
+        {(dir / "absent.xml").string(), "datoteka ne postoji ili se ne može otvoriti."},
+    };
+    for (const Case& c : cases) {
+        try {
+            COpenDocument::open(c.path, smallLexicon(), rtf.string());
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const CXmlTree::xError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(rtf));
+}
+
+} // namespace
