@@ -114,21 +114,6 @@ private:
     std::string keys;
 };
 
-// Word bytes of ISO-8859-2 text, as morphology's tokenizer splits it.
-struct WordBytes {
-    bool word[256];
-    WordBytes() {
-        for (int b = 0; b < 256; ++b) {
-            word[b] = isWordByte(static_cast<unsigned char>(b));
-        }
-    }
-};
-
-const WordBytes& wordBytes() {
-    static const WordBytes table;
-    return table;
-}
-
 } // namespace
 
 // Parser state of one parse() call; the libxml2 callbacks reach it through the user data.
@@ -144,7 +129,6 @@ struct CXmlTree::Reader {
     std::exception_ptr error;
     CPodaci record;
     SpellingCache spellings;
-    const bool* isWord = wordBytes().word;
     // Leaves in document order: a token node when it is made, an element when it closes
     // without children.
     CNode chainHead;
@@ -246,27 +230,17 @@ struct CXmlTree::Reader {
         if (inStyles != 0 || pendingText.empty()) {
             return;
         }
-        // The tokens of morphology's tokenizer: maximal runs of word bytes, single separators.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(pendingText.data());
-        const std::size_t n = pendingText.size();
-        std::size_t i = 0;
-        while (i < n) {
-            if (isWord[bytes[i]]) {
-                std::size_t j = i + 1;
-                while (j < n && isWord[bytes[j]]) {
-                    ++j;
-                }
-                addWord(i, j - i);
-                i = j;
+        forEachToken(pendingText, [this](int32_t kind, std::size_t offset, std::size_t length) {
+            if (kind == CToken::word) {
+                addWord(offset, length);
             } else {
-                addSeparator(pendingText[i]);
-                ++i;
+                addSeparator(pendingText[offset]);
             }
-        }
+        });
         if (currentHtmlTag != "span") {
             position += 2;
         }
-        tree.tokenBytes += n;
+        tree.tokenBytes += pendingText.size();
         pendingText.clear();
         if (position > std::numeric_limits<int32_t>::max()) {
             fail(std::make_exception_ptr(xError("dokument je predugačak.")));
