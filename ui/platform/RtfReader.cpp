@@ -300,7 +300,18 @@ private:
     void paragraphBreak();
     void finishBlock();
     void applyColours();
+    void openGroup();
+    void closeGroup();
+    void readControlWord();
+    void controlSymbol(char symbol);
+    void textByte(char ch);
     void controlWord(std::string_view word, bool hasParam, int param);
+    void startColourTable();
+    void colourComponent(Word kind, int param);
+    void endColour();
+    bool paragraphWord(Word kind, int value);
+    bool characterWord(Word kind, bool hasParam, int param);
+    void textWord(Word kind, int value);
     const QTextCharFormat& shapeFormat(const CharProps& p);
     int colourFormat(const CharProps& p);
     QTextBlockFormat blockFormat() const;
@@ -588,108 +599,132 @@ void Parser::controlWord(std::string_view word, bool hasParam, int param) {
     ignorableNext = false;
     const Word kind = classify(word);
     if (kind == Word::ColorTable) {
-        state.destination = Destination::ColorTable;
-        // The text so far keeps the colours of the old table.
-        closeColours(static_cast<int>(text.size()));
-        coloursStart = static_cast<int>(text.size());
-        colours.color = -1; // matches no colours: the next text looks them up again
-        coloursFormat = -1;
-        charsChanged = true;
-        colors.clear();
-        ++table;
-        red = green = blue = -1;
+        startColourTable();
         return;
     }
     if (state.destination == Destination::ColorTable) {
-        if (kind == Word::Red) {
-            red = param;
-        } else if (kind == Word::Green) {
-            green = param;
-        } else if (kind == Word::Blue) {
-            blue = param;
-        }
+        colourComponent(kind, param);
         return;
     }
-    const int value = hasParam ? param : 0;
-    CharProps& c = state.chars;
+    if (!paragraphWord(kind, hasParam ? param : 0) && !characterWord(kind, hasParam, param)) {
+        textWord(kind, hasParam ? param : 0);
+    }
+}
+
+void Parser::startColourTable() {
+    state.destination = Destination::ColorTable;
+    // The text so far keeps the colours of the old table.
+    closeColours(static_cast<int>(text.size()));
+    coloursStart = static_cast<int>(text.size());
+    colours.color = -1; // matches no colours: the next text looks them up again
+    coloursFormat = -1;
+    charsChanged = true;
+    colors.clear();
+    ++table;
+    red = green = blue = -1;
+}
+
+void Parser::colourComponent(Word kind, int param) {
+    if (kind == Word::Red) {
+        red = param;
+    } else if (kind == Word::Green) {
+        green = param;
+    } else if (kind == Word::Blue) {
+        blue = param;
+    }
+}
+
+// Paragraph breaks, indents, spacing and alignment. False for a word of another kind.
+bool Parser::paragraphWord(Word kind, int value) {
     ParaProps& p = state.para;
-    // Toggles: "\b" and "\b1" switch on, "\b0" off.
-    const bool on = !hasParam || param != 0;
     switch (kind) {
     case Word::Par:
         paragraphBreak();
+        return true;
+    case Word::Pard:
+        p = ParaProps();
+        return true;
+    case Word::Li:
+        p.left = value;
+        return true;
+    case Word::Ri:
+        p.right = value;
+        return true;
+    case Word::Fi:
+        p.firstIndent = value;
+        return true;
+    case Word::Sb:
+        p.before = value;
+        return true;
+    case Word::Sa:
+        p.after = value;
+        return true;
+    case Word::Ql:
+        p.align = Qt::AlignLeft;
+        return true;
+    case Word::Qc:
+        p.align = Qt::AlignHCenter;
+        return true;
+    case Word::Qr:
+        p.align = Qt::AlignRight;
+        return true;
+    case Word::Qj:
+        p.align = Qt::AlignJustify;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Font size, colours and the toggles. False for a word of another kind.
+bool Parser::characterWord(Word kind, bool hasParam, int param) {
+    const int value = hasParam ? param : 0;
+    // Toggles: "\b" and "\b1" switch on, "\b0" off.
+    const bool on = !hasParam || param != 0;
+    CharProps& c = state.chars;
+    switch (kind) {
+    case Word::Plain:
+        c = CharProps();
         break;
+    case Word::Fs:
+        c.fontSize = hasParam && param > 0 ? param : -1;
+        break;
+    case Word::Cf:
+        c.color = value;
+        break;
+    case Word::Highlight:
+        c.highlight = value;
+        break;
+    case Word::Bold:
+        c.bold = on;
+        break;
+    case Word::Italic:
+        c.italic = on;
+        break;
+    case Word::Underline:
+        c.underline = on;
+        break;
+    case Word::UnderlineNone:
+        c.underline = false;
+        break;
+    case Word::Strike:
+        c.strike = on;
+        break;
+    default:
+        return false;
+    }
+    charsChanged = true;
+    return true;
+}
+
+// Words that stand for characters, Unicode escapes and binary data.
+void Parser::textWord(Word kind, int value) {
+    switch (kind) {
     case Word::Line:
         appendChar(0x2028); // QChar::LineSeparator
         break;
     case Word::Tab:
         appendChar(u'\t');
-        break;
-    case Word::Pard:
-        p = ParaProps();
-        break;
-    case Word::Li:
-        p.left = value;
-        break;
-    case Word::Ri:
-        p.right = value;
-        break;
-    case Word::Fi:
-        p.firstIndent = value;
-        break;
-    case Word::Sb:
-        p.before = value;
-        break;
-    case Word::Sa:
-        p.after = value;
-        break;
-    case Word::Ql:
-        p.align = Qt::AlignLeft;
-        break;
-    case Word::Qc:
-        p.align = Qt::AlignHCenter;
-        break;
-    case Word::Qr:
-        p.align = Qt::AlignRight;
-        break;
-    case Word::Qj:
-        p.align = Qt::AlignJustify;
-        break;
-    case Word::Plain:
-        c = CharProps();
-        charsChanged = true;
-        break;
-    case Word::Fs:
-        c.fontSize = hasParam && param > 0 ? param : -1;
-        charsChanged = true;
-        break;
-    case Word::Cf:
-        c.color = value;
-        charsChanged = true;
-        break;
-    case Word::Highlight:
-        c.highlight = value;
-        charsChanged = true;
-        break;
-    case Word::Bold:
-        c.bold = on;
-        charsChanged = true;
-        break;
-    case Word::Italic:
-        c.italic = on;
-        charsChanged = true;
-        break;
-    case Word::Underline:
-        c.underline = on;
-        charsChanged = true;
-        break;
-    case Word::UnderlineNone:
-        c.underline = false;
-        charsChanged = true;
-        break;
-    case Word::Strike:
-        c.strike = on;
-        charsChanged = true;
         break;
     case Word::Uc:
         state.unicodeSkip = std::clamp(value, 0, 16);
@@ -754,139 +789,160 @@ void Parser::run() {
     while (pos < size) {
         const char ch = data[pos++];
         if (ch == '{') {
-            if (stack.size() < maxGroupDepth) {
-                stack.push_back(state);
-            } else {
-                ++overflowDepth;
-            }
-            if (state.destination == Destination::ColorTable) {
-                state.destination = Destination::Skip;
-            }
-            groupStart = true;
-            ignorableNext = false;
-            continue;
-        }
-        if (ch == '}') {
-            if (overflowDepth > 0) {
-                --overflowDepth;
-            } else if (!stack.empty()) {
-                state = stack.back();
-                stack.pop_back();
-                charsChanged = true;
-            }
-            groupStart = false;
-            ignorableNext = false;
-            continue;
-        }
-        if (ch == '\\') {
+            openGroup();
+        } else if (ch == '}') {
+            closeGroup();
+        } else if (ch == '\\') {
             if (pos >= size) {
                 break;
             }
-            const char next = data[pos];
-            if (byteTable.letter(next)) {
-                const qsizetype start = pos;
-                const qsizetype limit = std::min(size, start + 32);
-                while (pos < limit && byteTable.letter(data[pos])) {
-                    ++pos;
-                }
-                const std::string_view word(data + start, static_cast<std::size_t>(pos - start));
-                while (pos < size && byteTable.letter(data[pos])) {
-                    ++pos; // an overlong word: the rest of it is dropped
-                }
-                bool hasParam = false;
-                bool negative = false;
-                int64_t param = 0;
-                if (pos < size && data[pos] == '-' && pos + 1 < size && isDigit(data[pos + 1])) {
-                    negative = true;
-                    ++pos;
-                }
-                while (pos < size && isDigit(data[pos])) {
-                    hasParam = true;
-                    if (param < 100000000) {
-                        param = param * 10 + (data[pos] - '0');
-                    }
-                    ++pos;
-                }
-                if (pos < size && data[pos] == ' ') {
-                    ++pos; // the delimiter belongs to the control word
-                }
-                const int value = static_cast<int>(negative ? -param : param);
-                controlWord(word, hasParam, value);
-                continue;
+            if (byteTable.letter(data[pos])) {
+                readControlWord();
+            } else {
+                controlSymbol(data[pos++]);
             }
-            ++pos;
-            const bool first = groupStart;
+        } else {
             groupStart = false;
-            switch (next) {
-            case '\\':
-            case '{':
-            case '}':
-                appendChar(static_cast<char16_t>(next));
-                break;
-            case '\'': {
-                const int hi = pos < size ? hexValue(data[pos]) : -1;
-                const int lo = pos + 1 < size ? hexValue(data[pos + 1]) : -1;
-                if (hi >= 0 && lo >= 0) {
-                    pos += 2;
-                    appendChar(byteTable.chars[static_cast<std::size_t>(hi * 16 + lo)]);
-                }
-                break;
+            if (byteTable.plain(ch)) {
+                // Line breaks of the file are not text, nor other control bytes.
+                textByte(ch);
             }
-            case '~':
-                appendChar(0x00A0);
-                break;
-            case '_':
-                appendChar(0x2011);
-                break;
-            case '*':
-                if (first) {
-                    ignorableNext = true;
-                    groupStart = true; // the destination's word comes next
-                }
-                break;
-            case '\r':
-            case '\n':
-                paragraphBreak();
-                break;
-            default:
-                break; // "\-" and other control symbols show nothing
-            }
-            continue;
         }
-        groupStart = false;
-        if (!byteTable.plain(ch)) {
-            continue; // line breaks of the file are not text, nor other control bytes
-        }
-        if (state.destination == Destination::ColorTable) {
-            if (ch == ';') {
-                if (red < 0 && green < 0 && blue < 0) {
-                    colors.emplace_back();
-                } else {
-                    colors.emplace_back(std::clamp(red, 0, 255), std::clamp(green, 0, 255),
-                                        std::clamp(blue, 0, 255));
-                }
-                red = green = blue = -1;
-            }
-            continue;
-        }
-        if (state.destination != Destination::Text) {
-            continue;
-        }
-        if (skipChars > 0) {
-            --skipChars;
-            continue;
-        }
-        // The bytes up to the next syntax or control byte are text as they stand.
-        qsizetype end = pos;
-        while (end < size && byteTable.plain(data[end])) {
-            ++end;
-        }
-        --pos;
-        appendPlain(end);
     }
     finishBlock();
     applyColours();
     cursor.endEditBlock();
+}
+
+void Parser::openGroup() {
+    if (stack.size() < maxGroupDepth) {
+        stack.push_back(state);
+    } else {
+        ++overflowDepth;
+    }
+    if (state.destination == Destination::ColorTable) {
+        state.destination = Destination::Skip;
+    }
+    groupStart = true;
+    ignorableNext = false;
+}
+
+void Parser::closeGroup() {
+    if (overflowDepth > 0) {
+        --overflowDepth;
+    } else if (!stack.empty()) {
+        state = stack.back();
+        stack.pop_back();
+        charsChanged = true;
+    }
+    groupStart = false;
+    ignorableNext = false;
+}
+
+// A control word from its first letter at pos: the letters, an optional signed number and
+// the space that delimits it.
+void Parser::readControlWord() {
+    const qsizetype start = pos;
+    const qsizetype limit = std::min(size, start + 32);
+    while (pos < limit && byteTable.letter(data[pos])) {
+        ++pos;
+    }
+    const std::string_view word(data + start, static_cast<std::size_t>(pos - start));
+    while (pos < size && byteTable.letter(data[pos])) {
+        ++pos; // an overlong word: the rest of it is dropped
+    }
+    bool hasParam = false;
+    bool negative = false;
+    int64_t param = 0;
+    if (pos < size && data[pos] == '-' && pos + 1 < size && isDigit(data[pos + 1])) {
+        negative = true;
+        ++pos;
+    }
+    while (pos < size && isDigit(data[pos])) {
+        hasParam = true;
+        if (param < 100000000) {
+            param = param * 10 + (data[pos] - '0');
+        }
+        ++pos;
+    }
+    if (pos < size && data[pos] == ' ') {
+        ++pos; // the delimiter belongs to the control word
+    }
+    controlWord(word, hasParam, static_cast<int>(negative ? -param : param));
+}
+
+// A backslash and the one byte after it.
+void Parser::controlSymbol(char symbol) {
+    const bool first = groupStart;
+    groupStart = false;
+    switch (symbol) {
+    case '\\':
+    case '{':
+    case '}':
+        appendChar(static_cast<char16_t>(symbol));
+        break;
+    case '\'': {
+        const int hi = pos < size ? hexValue(data[pos]) : -1;
+        const int lo = pos + 1 < size ? hexValue(data[pos + 1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+            pos += 2;
+            appendChar(byteTable.chars[static_cast<std::size_t>(hi * 16 + lo)]);
+        }
+        break;
+    }
+    case '~':
+        appendChar(0x00A0);
+        break;
+    case '_':
+        appendChar(0x2011);
+        break;
+    case '*':
+        if (first) {
+            ignorableNext = true;
+            groupStart = true; // the destination's word comes next
+        }
+        break;
+    case '\r':
+    case '\n':
+        paragraphBreak();
+        break;
+    default:
+        break; // "\-" and other control symbols show nothing
+    }
+}
+
+// A plain byte just read (at pos - 1): an entry of the colour table, or text.
+void Parser::textByte(char ch) {
+    if (state.destination == Destination::ColorTable) {
+        if (ch == ';') {
+            endColour();
+        }
+        return;
+    }
+    if (state.destination != Destination::Text) {
+        return;
+    }
+    if (skipChars > 0) {
+        --skipChars;
+        return;
+    }
+    // The bytes up to the next syntax or control byte are text as they stand.
+    qsizetype end = pos;
+    while (end < size && byteTable.plain(data[end])) {
+        ++end;
+    }
+    --pos;
+    appendPlain(end);
+}
+
+void Parser::endColour() {
+    if (red < 0 && green < 0 && blue < 0) {
+        colors.emplace_back();
+    } else {
+        colors.emplace_back(std::clamp(red, 0, 255), std::clamp(green, 0, 255),
+                            std::clamp(blue, 0, 255));
+    }
+    red = green = blue = -1;
 }
 
 } // namespace
