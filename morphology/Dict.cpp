@@ -186,44 +186,56 @@ std::string CDict::patternDisplay(const std::string& pattern) {
         } else if (c != ']') {
             result += c;
         }
+        // Each alternative repeats the whole stem: a long stem with many alternatives would
+        // otherwise make a display line quadratic in the pattern's length.
+        if (result.size() > maxPatternDisplay) {
+            result.resize(maxPatternDisplay);
+            result += "...";
+            return result;
+        }
+    }
+    if (!inGroup && prefix.size() > maxPatternDisplay) {
+        prefix.resize(maxPatternDisplay);
+        prefix += "...";
     }
     return inGroup ? result : prefix;
 }
 
 bool CDict::patternMatches(const std::string& pattern, const std::string& text) {
-    enum class State { stem, square, curly };
-    State state = State::stem;
-    std::string prefix;
-    std::string current;
-    std::vector<std::string> alternatives;
-    for (const char c : pattern) {
-        if (state == State::stem) {
-            if (c == '[') {
-                state = State::square;
-                current = prefix;
-            } else if (c == '{') {
-                state = State::curly;
-                current = prefix;
-                alternatives.push_back(prefix);
-            } else {
-                prefix += c;
+    // Each alternative is the stem followed by its own bytes. They are compared with `text`
+    // as they are scanned, never built, so a long stem with many alternatives costs no memory.
+    const std::size_t open = pattern.find_first_of("[{");
+    if (open == std::string::npos) {
+        return pattern == text;
+    }
+    const std::string_view stem(pattern.data(), open);
+    const bool stemMatches = std::string_view(text).substr(0, open) == stem;
+    if (!stemMatches) {
+        return false;
+    }
+    const std::string_view tail = std::string_view(text).substr(open);
+    const char close = pattern[open] == '[' ? ']' : '}';
+    if (close == '}' && tail.empty()) {
+        return true; // the stem alone
+    }
+    std::size_t length = 0; // bytes of the current alternative after the stem
+    bool same = true;       // those bytes equal the start of `tail`
+    for (std::size_t i = open + 1; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '|' || c == close) {
+            if (same && length == tail.size()) {
+                return true;
             }
-            continue;
-        }
-        const char close = state == State::square ? ']' : '}';
-        if (c == '|') {
-            alternatives.push_back(current);
-            current = prefix;
-        } else if (c == close) {
-            alternatives.push_back(current);
+            if (c == '|') {
+                length = 0;
+                same = true;
+            }
         } else {
-            current += c;
+            same = same && length < tail.size() && tail[length] == c;
+            ++length;
         }
     }
-    if (state == State::stem) {
-        alternatives.push_back(prefix);
-    }
-    return std::find(alternatives.begin(), alternatives.end(), text) != alternatives.end();
+    return false;
 }
 
 bool CDict::isPattern(const std::string& text) {

@@ -85,7 +85,9 @@ public:
     // Croatian collation), ties by count; column 1 by count, ties by display text. Stable, and
     // descending is the exact reverse of ascending, ties included.
     static void sortList(std::vector<ListEntry>& list, int32_t column, bool descending);
+    // A display longer than maxPatternDisplay bytes is cut there and ends in "...".
     static std::string patternDisplay(const std::string& pattern);
+    static constexpr std::size_t maxPatternDisplay = 4096;
     // "pis[ati|anje]" stands for pisati and pisanje; "kuć{a|e}" for kuć, kuća and kuće.
     static bool patternMatches(const std::string& pattern, const std::string& text);
     // True for a pattern with alternatives ("kuć{a|e}", "pis[ati|anje]"), not a plain lemma.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include <zlib.h>
@@ -100,143 +102,236 @@ const char* CPopuni::DamagedFileException::what() const noexcept {
     return "Datoteka leksikona je oštećena (damaged lexicon file).";
 }
 
-CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
-    auto step = [&progress] {
-        if (progress) {
-            progress();
-        }
-    };
-    GzReader in(fileName);
-    if (!in.isOpen()) {
-        throw FileNotFoundException();
-    }
-    uint64_t budget = std::numeric_limits<uint64_t>::max();
-    {
-        std::error_code ec;
-        const auto compressed = std::filesystem::file_size(fileName, ec);
-        if (!ec && compressed < (std::numeric_limits<uint64_t>::max() - 4096) / maxInflation) {
-            budget = compressed * maxInflation + 4096;
-        }
-    }
-    auto claim = [&budget](uint64_t bytes) {
-        if (bytes > budget) {
-            throw DamagedFileException();
-        }
-        budget -= bytes;
-    };
+namespace {
 
-    const uint32_t n1 = in.readU32();
-    step();
-    const uint32_t n2 = in.readU32();
-    // Every string needs at least its NUL byte.
-    if (n1 > n2) {
-        throw DamagedFileException();
-    }
-    claim(n2);
-    pool.reset(new char[n2 == 0 ? 1 : n2]);
-    strings.resize(n1);
-    step();
-    for (uint32_t k = 0; k < 8; ++k) {
-        const uint32_t from = static_cast<uint32_t>((uint64_t{k} * n2) / 8);
-        const uint32_t to = static_cast<uint32_t>((uint64_t{k + 1} * n2) / 8);
-        if (to > from) {
-            in.read(pool.get() + from, to - from);
-        }
-        step();
-    }
-    {
-        const char* p = pool.get();
-        const char* const poolEnd = p + n2;
-        for (uint32_t i = 0; i < n1; ++i) {
-            const void* nul =
-                p < poolEnd ? std::memchr(p, 0, static_cast<std::size_t>(poolEnd - p)) : nullptr;
-            if (!nul) {
-                throw DamagedFileException();
+// A byte buffer that grows as its data arrives, never past the size its header claims: a
+// claim the stream does not back costs no more than twice what did arrive.
+class ArrivingBytes {
+public:
+    explicit ArrivingBytes(uint64_t claim) : claimed(claim) {}
+    ~ArrivingBytes() { std::free(bytes); }
+    ArrivingBytes(const ArrivingBytes&) = delete;
+    ArrivingBytes& operator=(const ArrivingBytes&) = delete;
+
+    char* data() const { return bytes; }
+    uint64_t size() const { return loaded; }
+
+    // Reads bytes up to `end` (at most the claimed size) from the stream.
+    void readUpTo(GzReader& in, uint64_t end) {
+        constexpr uint64_t firstRoom = 1u << 20;
+        while (loaded < end) {
+            if (loaded == room) {
+                const uint64_t grown = std::min(claimed, std::max(firstRoom, room * 2));
+                void* moved = std::realloc(bytes, static_cast<std::size_t>(grown));
+                if (!moved) {
+                    throw std::bad_alloc();
+                }
+                bytes = static_cast<char*>(moved);
+                room = grown;
             }
-            strings[i] = static_cast<uint32_t>(p - pool.get());
-            p = static_cast<const char*>(nul) + 1;
+            const uint64_t upTo = std::min(end, room);
+            in.read(bytes + loaded, upTo - loaded);
+            loaded = upTo;
         }
     }
-    step();
 
-    const uint32_t n3 = in.readU32();
-    claim(uint64_t{n3} * 4);
-    // The form list is held in blocks, each freed as soon as the walk over the records has
-    // passed it, so that it never sits in memory beside the whole record area. A block keeps
-    // the string number and the hash of each of its forms.
-    constexpr uint32_t blockBits = 16;
-    constexpr uint32_t blockSize = 1u << blockBits;
+    // Hands the buffer over; the caller frees it with std::free.
+    char* release() {
+        char* kept = bytes;
+        bytes = nullptr;
+        return kept;
+    }
+
+private:
+    const uint64_t claimed;
+    char* bytes = nullptr;
+    uint64_t room = 0;
+    uint64_t loaded = 0;
+};
+
+// The form list is held in blocks, each freed as soon as the walk over the records has passed
+// it, so that it never sits in memory beside the whole record area. A block keeps the string
+// number and the hash of each of its forms.
+constexpr uint32_t blockBits = 16;
+constexpr uint32_t blockSize = 1u << blockBits;
+
+} // namespace
+
+// What the steps of a load share: the stream, what is left of the size budget, the progress
+// function and the form list while the records are entered.
+struct CPopuni::Load {
     struct FormBlock {
         std::unique_ptr<uint32_t[]> numbers;
         std::unique_ptr<uint32_t[]> hashes;
     };
-    std::vector<FormBlock> blocks((uint64_t{n3} + blockSize - 1) / blockSize);
-    step();
-    {
-        std::vector<uint32_t> perBucket(FormIndex::bucketCount, 0);
-        const CCalcHashDefault<const char*> hash;
-        for (std::size_t b = 0; b < blocks.size(); ++b) {
-            const uint32_t from = static_cast<uint32_t>(b) << blockBits;
-            const uint32_t count = std::min(blockSize, n3 - from);
-            blocks[b].numbers.reset(new uint32_t[count]);
-            blocks[b].hashes.reset(new uint32_t[count]);
-            uint32_t* numbers = blocks[b].numbers.get();
-            uint32_t* hashes = blocks[b].hashes.get();
-            in.read(numbers, uint64_t{count} * 4);
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint32_t s = le32(reinterpret_cast<const unsigned char*>(&numbers[i]));
-                if (s >= n1) {
-                    throw DamagedFileException();
-                }
-                numbers[i] = s;
-                hashes[i] = hash(string(s));
-                ++perBucket[hashes[i] & FormIndex::mask];
-            }
-        }
-        // Each bucket sized exactly, so that none grows twice.
-        for (uint32_t b = 0; b < FormIndex::bucketCount; ++b) {
-            index.reserveBucket(b, perBucket[b]);
+
+    GzReader in;
+    uint64_t budget;
+    const ProgressFunction& progress;
+    std::vector<FormBlock> blocks;
+    uint32_t formCount = 0;
+
+    Load(const char* fileName, uint64_t sizeBudget, const ProgressFunction& progressFunction)
+        : in(fileName), budget(sizeBudget), progress(progressFunction) {}
+
+    void step() const {
+        if (progress) {
+            progress();
         }
     }
-    step();
+    // Everything the loader keeps or holds at once is counted against the budget before it is
+    // allocated.
+    void claim(uint64_t bytes) {
+        if (bytes > budget) {
+            throw DamagedFileException();
+        }
+        budget -= bytes;
+    }
+};
 
-    const uint32_t n4 = in.readU32();
+void CPopuni::PoolDeleter::operator()(char* p) const {
+    std::free(p);
+}
+
+CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
+    Load load(fileName, sizeBudget(fileName), progress);
+    if (!load.in.isOpen()) {
+        throw FileNotFoundException();
+    }
+    readPool(load);
+    buildStringTable();
+    load.step();
+    readFormList(load);
+    readAndEnterRecords(load);
+}
+
+uint64_t CPopuni::sizeBudget(const char* fileName) {
+    // A device or pipe (/dev/urandom) would feed the loader for ever; only a regular file of
+    // known size is a lexicon.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) {
+        throw FileNotFoundException();
+    }
+    const auto compressed = std::filesystem::file_size(fileName, ec);
+    if (ec) {
+        throw FileNotFoundException();
+    }
+    if (compressed >= (std::numeric_limits<uint64_t>::max() - 4096) / maxInflation) {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    return compressed * maxInflation + 4096;
+}
+
+void CPopuni::readPool(Load& load) {
+    const uint32_t n1 = load.in.readU32();
+    load.step();
+    const uint32_t n2 = load.in.readU32();
+    // Every string needs at least its NUL byte.
+    if (n1 > n2) {
+        throw DamagedFileException();
+    }
+    load.claim(n2);
+    load.claim(uint64_t{n1} * sizeof(uint32_t));
+    stringsClaimed = n1;
+    load.step();
+    ArrivingBytes bytes(n2);
+    for (uint32_t k = 0; k < 8; ++k) {
+        bytes.readUpTo(load.in, (uint64_t{k + 1} * n2) / 8);
+        load.step();
+    }
+    poolSize = n2;
+    pool.reset(bytes.release());
+}
+
+void CPopuni::buildStringTable() {
+    // Sized only now that the pool, which holds at least one byte per string, has arrived.
+    strings.reserve(stringsClaimed);
+    const char* p = pool.get();
+    const char* const poolEnd = p + poolSize;
+    for (uint32_t i = 0; i < stringsClaimed; ++i) {
+        const void* nul =
+            p < poolEnd ? std::memchr(p, 0, static_cast<std::size_t>(poolEnd - p)) : nullptr;
+        if (!nul) {
+            throw DamagedFileException();
+        }
+        strings.push_back(static_cast<uint32_t>(p - pool.get()));
+        p = static_cast<const char*>(nul) + 1;
+    }
+}
+
+void CPopuni::readFormList(Load& load) {
+    const uint32_t n3 = load.in.readU32();
+    // The form list (number and hash) while it loads, and the index entry of each form.
+    load.claim(uint64_t{n3} *
+               (2 * sizeof(uint32_t) + sizeof(uint16_t) + sizeof(const char*) + sizeof(uint32_t)));
+    load.formCount = n3;
+    load.blocks.resize((uint64_t{n3} + blockSize - 1) / blockSize);
+    load.step();
+    std::vector<uint32_t> perBucket(FormIndex::bucketCount, 0);
+    const CCalcHashDefault<const char*> hash;
+    const auto n1 = static_cast<uint32_t>(strings.size());
+    for (std::size_t b = 0; b < load.blocks.size(); ++b) {
+        const uint32_t from = static_cast<uint32_t>(b) << blockBits;
+        const uint32_t count = std::min(blockSize, n3 - from);
+        Load::FormBlock& block = load.blocks[b];
+        block.numbers.reset(new uint32_t[count]);
+        block.hashes.reset(new uint32_t[count]);
+        uint32_t* numbers = block.numbers.get();
+        uint32_t* hashes = block.hashes.get();
+        load.in.read(numbers, uint64_t{count} * 4);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t s = le32(reinterpret_cast<const unsigned char*>(&numbers[i]));
+            if (s >= n1) {
+                throw DamagedFileException();
+            }
+            numbers[i] = s;
+            hashes[i] = hash(string(s));
+            ++perBucket[hashes[i] & FormIndex::mask];
+        }
+    }
+    // Each bucket sized exactly, so that none grows twice.
+    for (uint32_t b = 0; b < FormIndex::bucketCount; ++b) {
+        index.reserveBucket(b, perBucket[b]);
+    }
+    load.step();
+}
+
+void CPopuni::readAndEnterRecords(Load& load) {
+    const uint32_t n3 = load.formCount;
+    const uint32_t n4 = load.in.readU32();
     // Every record is at least three bytes.
     if (uint64_t{n3} * 3 > n4) {
         throw DamagedFileException();
     }
-    claim(n4);
-    records.reset(new char[n4 == 0 ? 1 : n4]);
-    step();
+    load.claim(n4);
+    load.step();
 
     // The record area is read in slices just ahead of the walk that checks it and enters
-    // every form.
-    const auto* area = reinterpret_cast<const unsigned char*>(records.get());
-    uint64_t loaded = 0;
+    // every form; the index keeps record offsets, so the area may move while it grows.
+    ArrivingBytes area(n4);
+    const auto n1 = static_cast<uint32_t>(strings.size());
+    uint64_t r = 0;
     auto need = [&](uint64_t end) {
         if (end > n4) {
             throw DamagedFileException();
         }
-        if (end <= loaded) {
-            return;
+        if (end > area.size()) {
+            area.readUpTo(
+                load.in, std::min<uint64_t>(n4, std::max<uint64_t>(end, area.size() + (1u << 24))));
         }
-        const uint64_t upTo = std::min<uint64_t>(n4, std::max<uint64_t>(end, loaded + (1u << 24)));
-        in.read(records.get() + loaded, upTo - loaded);
-        loaded = upTo;
+        return reinterpret_cast<const unsigned char*>(area.data());
     };
-    uint64_t r = 0;
     // Walks one list of a record: a count byte, then `width` string numbers per entry.
     auto walkList = [&](uint32_t width) {
-        need(r + 1);
-        const unsigned char count = area[r];
+        const unsigned char count = need(r + 1)[r];
         if (count > 127) {
             throw DamagedFileException();
         }
         ++r;
         const uint64_t bytes = uint64_t{count} * width * 4;
-        need(r + bytes);
+        const unsigned char* bytesAt = need(r + bytes);
         for (uint64_t q = r; q < r + bytes; q += 4) {
-            if (le32(area + q) >= n1) {
+            if (le32(bytesAt + q) >= n1) {
                 throw DamagedFileException();
             }
         }
@@ -246,24 +341,25 @@ CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
     for (uint32_t k = 0; k < 8; ++k) {
         const uint32_t to = static_cast<uint32_t>((uint64_t{k + 1} * n3) / 8);
         for (; i < to; ++i) {
-            char* rec = records.get() + r;
+            const auto rec = static_cast<uint32_t>(r);
             walkList(2);
             walkList(1);
             walkList(1);
-            FormBlock& block = blocks[i >> blockBits];
+            Load::FormBlock& block = load.blocks[i >> blockBits];
             const uint32_t slot = i & (blockSize - 1);
             // A later record of the same form replaces the earlier one.
             index.append(block.hashes[slot], string(block.numbers[slot])) = rec;
             if (slot == blockSize - 1) {
-                block = FormBlock{};
+                block = Load::FormBlock{};
             }
         }
-        step();
+        load.step();
     }
-    blocks.clear();
+    load.blocks.clear();
     // The stream must hold the whole record area.
     need(n4);
-    step();
+    records.reset(area.release());
+    load.step();
 }
 
 CPopuni::~CPopuni() = default;
@@ -273,11 +369,11 @@ bool CPopuni::lookup(const std::string& word, CPodaci& record) const {
     if (record.word.size() < 3) {
         return false;
     }
-    char* const* rec = index.find(record.word.c_str());
+    const uint32_t* rec = index.find(record.word.c_str());
     if (!rec) {
         return false;
     }
-    decode(reinterpret_cast<const unsigned char*>(*rec), record);
+    decode(reinterpret_cast<const unsigned char*>(records.get()) + *rec, record);
     return true;
 }
 

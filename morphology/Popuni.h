@@ -142,7 +142,8 @@ public:
         const char* what() const noexcept override;
     };
 
-    using FormIndex = CHashMap<const char*, char*, 13, CCalcHashDefault<const char*>>;
+    // Form string in the pool -> offset of the form's record in the record area.
+    using FormIndex = CHashMap<const char*, uint32_t, 13, CCalcHashDefault<const char*>>;
 
     // Loads `fileName`; calls `progress` (when set) exactly 23 times on success.
     CPopuni(const char* fileName, const ProgressFunction& progress);
@@ -159,12 +160,26 @@ public:
     uint32_t stringCount() const { return static_cast<uint32_t>(strings.size()); }
 
 private:
+    struct Load;
+    struct PoolDeleter {
+        void operator()(char* p) const;
+    };
+
+    // The steps of a load, in order.
+    static uint64_t sizeBudget(const char* fileName);
+    void readPool(Load& load);
+    void buildStringTable();
+    void readFormList(Load& load);
+    void readAndEnterRecords(Load& load);
+
     void decode(const unsigned char* rec, CPodaci& record) const;
 
     const char* string(uint32_t number) const { return pool.get() + strings[number]; }
 
-    std::unique_ptr<char[]> pool;
+    std::unique_ptr<char[], PoolDeleter> pool;
+    uint32_t poolSize = 0;
+    uint32_t stringsClaimed = 0;
     std::vector<uint32_t> strings; // string number -> offset of its first byte in the pool
-    std::unique_ptr<char[]> records;
+    std::unique_ptr<char[], PoolDeleter> records;
     FormIndex index;
 };

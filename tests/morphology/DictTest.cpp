@@ -175,4 +175,34 @@ TEST(Dict, PatternNotation) {
     }
 }
 
+// A stem of 20,000 bytes with 20,000 alternatives would display as a 400 MB line.
+TEST(Dict, PatternDisplayIsBounded) {
+    const std::string stem(20000, 'a');
+    std::string hostile = stem + "[";
+    for (int i = 0; i < 20000; ++i) {
+        hostile += i == 0 ? "b" : "|b";
+    }
+    hostile += "]";
+    const std::string shown = CDict::patternDisplay(hostile);
+    EXPECT_EQ(shown, std::string(CDict::maxPatternDisplay, 'a') + "...");
+    EXPECT_EQ(CDict::patternDisplay(std::string(20000, 'x')),
+              std::string(CDict::maxPatternDisplay, 'x') + "...");
+    EXPECT_TRUE(CDict::patternMatches(hostile, stem + "b"));
+    EXPECT_FALSE(CDict::patternMatches(hostile, stem));
+    EXPECT_TRUE(CDict::patternMatches(stem + "{b|c}", stem));
+
+    // A long but plausible pattern is shown whole, exactly.
+    const std::string longStem(60, 's');
+    std::string pattern = longStem + "[";
+    std::string expected;
+    for (int i = 0; i < 60; ++i) {
+        const std::string ending = "e" + std::to_string(i);
+        pattern += (i ? "|" : "") + ending;
+        expected += (i ? "," : "") + longStem + ending;
+    }
+    pattern += "]";
+    ASSERT_LT(expected.size(), CDict::maxPatternDisplay);
+    EXPECT_EQ(CDict::patternDisplay(pattern), expected);
+}
+
 } // namespace

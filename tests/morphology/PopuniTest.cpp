@@ -7,6 +7,12 @@
 #include "morphology/LexiconBuilder.h"
 #include "text/StringUtils.h"
 
+#include <random>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 std::string iso(const std::string& utf8) {
@@ -189,6 +195,66 @@ TEST(Popuni, RejectsDamagedFiles) {
     CPopuni lex(path.c_str(), nullptr);
     CPodaci r;
     EXPECT_TRUE(lex.lookup("kuca", r));
+}
+
+#if defined(__linux__)
+// Peak resident memory of the process so far, in bytes.
+uint64_t peakResident() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+#endif
+
+// A header may claim anything; what the loader holds stays near what actually arrives. Each
+// file carries 1 MB of incompressible bytes after its header, so the size budget alone (which
+// grows with the compressed size) does not refuse the claim.
+TEST(Popuni, HostileClaimsCostNoMoreThanTheBytesBehindThem) {
+    const auto dir = testDir();
+    std::string noise(1u << 20, '\0');
+    std::mt19937 random(17);
+    for (char& c : noise) {
+        c = static_cast<char>(random());
+    }
+    auto header = [](std::initializer_list<uint32_t> values) {
+        std::string b;
+        for (uint32_t v : values) {
+            putU32(b, v);
+        }
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // 10^9 strings in a 1 GB pool: the string table alone would be 4 GB.
+        {"10^9 strings", header({1000000000u, 1000000000u}) + noise},
+        {"1 GB pool", header({1, 1000000000u}) + noise},
+        // One empty string, then 100 M forms whose numbers all name it.
+        {"1 GB record area", header({1, 1, 0}).substr(0, 9) + header({1000000u}) +
+                                 std::string(4000000, '\0') + header({1000000000u}) + noise},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = (dir / ("h" + std::to_string(n++) + ".bin.gz")).string();
+        writeGz(path, c.bytes);
+#if defined(__linux__)
+        const uint64_t before = peakResident();
+#endif
+        EXPECT_THROW(CPopuni(path.c_str(), nullptr), CPopuni::DamagedFileException) << c.name;
+#if defined(__linux__)
+        EXPECT_LT(peakResident() - before, uint64_t{200} << 20) << c.name;
+#endif
+    }
+}
+
+TEST(Popuni, RefusesWhatIsNotARegularFile) {
+    const auto dir = testDir();
+    EXPECT_THROW(CPopuni(dir.string().c_str(), nullptr), CPopuni::FileNotFoundException);
+    // A device never ends; without the check this would read for ever.
+    if (std::filesystem::exists("/dev/urandom")) {
+        EXPECT_THROW(CPopuni("/dev/urandom", nullptr), CPopuni::FileNotFoundException);
+    }
 }
 
 TEST(Popuni, HashStartsWithTheFixedTable) {
