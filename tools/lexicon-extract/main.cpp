@@ -8,10 +8,11 @@
 //
 // A path "k u ć a <n> <f> <sg> <nom>" : "kuća" gives "kuća\tkuća\tn.f.sg.nom"; compound analyses
 // keep their parts joined by '+' ("ne<adv>+biti<vbser><pres>" gives lemma "ne+biti", tags
-// "adv+vbser.pres"). Paths through states on cycles (numerals), multi-word paths, and forms or
-// lemmas that ISO-8859-2 cannot spell are left out, and so are forms with characters that never
-// stand inside a word token of a document (spaces, hyphens, dots, apostrophes). Repeated lines
-// are written once.
+// "adv+vbser.pres"), except the possessive mark: "gradov<n>+pos<adj><m>..." gives lemma "gradov"
+// (the possessive adjective), tags "n+adj.m...". Paths through states on cycles (numerals),
+// multi-word paths, and forms or lemmas that ISO-8859-2 cannot spell are left out, and so are forms
+// with characters that never stand inside a word token of a document (spaces, hyphens, dots,
+// apostrophes). Repeated lines are written once.
 //
 // The analyser knows frequent forms that the generator does not make ("toga" as a form of "taj",
 // "hrvatskoga", "sigurnošću"), but also the other standard's forms ("devojke"). One of its
@@ -44,11 +45,16 @@ Verdict splitAnalysis(const SymbolTable& symbols, const std::vector<std::uint32_
     lemma.clear();
     tags.clear();
     bool inLemma = true;
+    std::size_t partStart = 0; // where the current part's lemma begins
     for (std::uint32_t id : analysis) {
         const std::string& text = symbols.text(id);
         if (symbols.isTag(id)) {
             if (!inLemma) {
                 tags += '.';
+            } else if (partStart > 0 && lemma.compare(partStart, std::string::npos, "pos") == 0) {
+                // "gradov<n>+pos<adj>...": a possessive adjective, whose lemma is the
+                // adjective itself; "pos" only marks the derivation.
+                lemma.resize(partStart - 1);
             }
             tags.append(text, 1, text.size() - 2);
             inLemma = false;
@@ -58,6 +64,7 @@ Verdict splitAnalysis(const SymbolTable& symbols, const std::vector<std::uint32_
             lemma += '+';
             tags += '+';
             inLemma = true;
+            partStart = lemma.size();
         } else if (!inLemma) {
             return Verdict::irregular;
         } else {

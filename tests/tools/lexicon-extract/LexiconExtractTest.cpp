@@ -132,6 +132,35 @@ TEST_F(LexiconExtract, AnalyserFormsAreAddedOnlyWhenTheOtherStandardLacksThem) {
                    "toga\ttaj\tdet.m.sg.gen\n");
 }
 
+// Compound analyses keep their parts; the possessive mark is no part: "gradov<n><m>+pos<adj>..."
+// is the adjective "gradov", not a lemma "gradov+pos".
+TEST_F(LexiconExtract, CompoundPartsAreJoinedButThePossessiveMarkIsDropped) {
+    auto path = [](const std::vector<std::string>& analysis, const std::string& form) {
+        std::vector<std::string> in;
+        for (const std::string& piece : analysis) {
+            if (piece.front() == '<') {
+                in.push_back(piece);
+            } else {
+                for (const std::string& c : Chars(piece)) {
+                    in.push_back(c);
+                }
+            }
+        }
+        return std::make_pair(in, Chars(form));
+    };
+    Write(
+        "hr.att",
+        Paths(
+            {path({"gradov", "<n>", "<m>", "+", "pos", "<adj>", "<m>", "<sg>", "<nom>"}, "gradov"),
+             path({"gradov", "<n>", "<m>", "+", "pos", "<adj>", "<f>", "<sg>", "<nom>"}, "gradova"),
+             path({"ne", "<adv>", "+", "biti", "<vbser>", "<pres>"}, "nije"),
+             path({"pos", "<n>", "<m>", "<sg>", "<nom>"}, "pos")}));
+    std::string out;
+    ASSERT_EQ(Extract("hr.att", out), 0);
+    EXPECT_EQ(out, "gradov\tgradov\tn.m+adj.m.sg.nom\ngradova\tgradov\tn.m+adj.f.sg.nom\n"
+                   "nije\tne+biti\tadv+vbser.pres\npos\tpos\tn.m.sg.nom\n");
+}
+
 TEST_F(LexiconExtract, MissingInputFails) {
     std::string out;
     EXPECT_NE(Extract("missing.att", out), 0);
