@@ -2,6 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <iterator>
 #include <string>
 
 namespace CStringUtils {
@@ -16,23 +20,184 @@ iconv_t Handle(void* descriptor) {
     return static_cast<iconv_t>(descriptor);
 }
 
+const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
+
+struct TranslitRow {
+    char32_t codePoint;
+    const char* text[2]; // UTF-8, for ISO-8859-2 and for CP1250; empty: none
+};
+
+// What a UTF-8 locale's iconv makes of the characters these targets lack.
+const TranslitRow kTranslit[] = {
+#include "text/Translit.inc"
+};
+
+std::string Upper(const char* name) {
+    std::string s(name);
+    for (char& c : s) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+// The table column of a target encoding, or -1.
+int TableColumn(const char* to) {
+    const std::string name = Upper(to);
+    if (name == "ISO-8859-2" || name == "ISO8859-2" || name == "LATIN2") {
+        return 0;
+    }
+    if (name == "CP1250" || name == "WINDOWS-1250") {
+        return 1;
+    }
+    return -1;
+}
+
+bool IsUtf8(const char* name) {
+    const std::string s = Upper(name);
+    return s == "UTF-8" || s == "UTF8";
+}
+
+// The code point of the well-formed UTF-8 sequence at `p` and its length, or length 0.
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
+    if (left == 0) {
+        return 0;
+    }
+    const unsigned char b = p[0];
+    std::size_t n = 0;
+    char32_t min = 0;
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    } else if ((b & 0xE0) == 0xC0) {
+        n = 2;
+        c = b & 0x1F;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        n = 3;
+        c = b & 0x0F;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        n = 4;
+        c = b & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < n) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return 0;
+    }
+    return n;
+}
+
+// Converts all of `input` with `handle`, or returns false.
+bool ConvertWhole(iconv_t handle, const std::string& input, std::string& output) {
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    char buffer[64];
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0) {
+        return false;
+    }
+    output.assign(buffer, sizeof buffer - outLeft);
+    return true;
+}
+
 } // namespace
 
 const char* CStringConverter::ConversionNotSupportedException::what() const noexcept {
     return "Conversion between these character encodings is not supported";
 }
 
-CStringConverter::CStringConverter(const char* from, const char* to) : descriptor(nullptr) {
-    const std::string target = std::string(to) + "//TRANSLIT";
+CStringConverter::CStringConverter(const char* from, const char* to)
+    : descriptor(nullptr), tableColumn(TableColumn(to)) {
+    // Targets with a table are opened without "//TRANSLIT": glibc's transliteration follows
+    // the process locale, the table does not.
+    const std::string target = tableColumn >= 0 ? std::string(to) : std::string(to) + "//TRANSLIT";
     iconv_t handle = iconv_open(target.c_str(), from);
-    if (handle == reinterpret_cast<iconv_t>(-1)) {
+    if (handle == kNoHandle) {
         throw ConversionNotSupportedException();
     }
     descriptor = handle;
+    if (tableColumn < 0) {
+        return;
+    }
+    iconv_t back = iconv_open(to, "UTF-8");
+    iconv_t decode = IsUtf8(from) ? nullptr : iconv_open("UTF-8", from);
+    if (back == kNoHandle || decode == kNoHandle) {
+        if (back != kNoHandle) {
+            iconv_close(back);
+        }
+        if (decode != kNoHandle && decode != nullptr) {
+            iconv_close(decode);
+        }
+        iconv_close(handle);
+        throw ConversionNotSupportedException();
+    }
+    fromUtf8 = back;
+    toUtf8 = decode;
 }
 
 CStringConverter::~CStringConverter() {
     iconv_close(Handle(descriptor));
+    if (fromUtf8) {
+        iconv_close(Handle(fromUtf8));
+    }
+    if (toUtf8) {
+        iconv_close(Handle(toUtf8));
+    }
+}
+
+// iconv refused the character at `in`: when it is a well-formed character that the target
+// lacks, appends its transliteration (or "?", as iconv gives for one it cannot transliterate)
+// and steps over it.
+bool CStringConverter::replaceRefused(char*& in, std::size_t& inLeft, std::string& result) {
+    std::string utf8;
+    std::size_t length = 0;
+    if (!toUtf8) {
+        char32_t c = 0;
+        length = DecodeUtf8(reinterpret_cast<const unsigned char*>(in), inLeft, c);
+        utf8.assign(in, length);
+    } else {
+        // The shortest run of source bytes that is one whole character.
+        for (std::size_t n = 1; n <= std::min<std::size_t>(4, inLeft) && length == 0; ++n) {
+            if (ConvertWhole(Handle(toUtf8), std::string(in, n), utf8)) {
+                length = n;
+            }
+        }
+    }
+    char32_t codePoint = 0;
+    if (length == 0 || DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+                                  codePoint) != utf8.size()) {
+        return false;
+    }
+    const auto row =
+        std::lower_bound(std::begin(kTranslit), std::end(kTranslit), codePoint,
+                         [](const TranslitRow& r, char32_t c) { return r.codePoint < c; });
+    const char* replacement = "?";
+    if (row != std::end(kTranslit) && row->codePoint == codePoint &&
+        *row->text[tableColumn] != '\0') {
+        replacement = row->text[tableColumn];
+    }
+    std::string encoded;
+    if (!ConvertWhole(Handle(fromUtf8), replacement, encoded)) {
+        encoded = "?";
+    }
+    result += encoded;
+    in += length;
+    inLeft -= length;
+    return true;
 }
 
 std::string CStringConverter::Convert(const std::string& input) {
@@ -44,13 +209,18 @@ std::string CStringConverter::Convert(const std::string& input) {
     for (;;) {
         char* out = passBuffer;
         std::size_t outLeft = kPassBytes;
-        // Errors are not inspected: a refused sequence shows as a pass that produces nothing.
-        iconv(Handle(descriptor), &in, &inLeft, &out, &outLeft);
-        if (outLeft == kPassBytes) {
-            return result;
-        }
+        const std::size_t status = iconv(Handle(descriptor), &in, &inLeft, &out, &outLeft);
+        const bool refused = status == static_cast<std::size_t>(-1) && errno == EILSEQ;
         result.append(passBuffer, kPassBytes - outLeft);
-        if (in == inEnd) {
+        // A character the target lacks is transliterated; anything else refused shows as a
+        // pass that produces nothing, and the conversion ends there.
+        if (refused && tableColumn >= 0 && replaceRefused(in, inLeft, result)) {
+            if (in == inEnd) {
+                return result;
+            }
+            continue;
+        }
+        if (outLeft == kPassBytes || in == inEnd) {
             return result;
         }
     }

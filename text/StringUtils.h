@@ -11,6 +11,8 @@ namespace CStringUtils {
 
 // Converts whole strings from one encoding to another through iconv with
 // transliteration. Conversion stops quietly at the first input iconv refuses.
+// Into ISO-8859-2 and CP1250 a character the target lacks is transliterated from a fixed
+// table, so that the result does not depend on the process locale ("ñ" gives "n" everywhere).
 class CStringConverter {
 public:
     class ConversionNotSupportedException : public std::exception {
@@ -26,7 +28,15 @@ public:
     std::string Convert(const std::string& input);
 
 private:
-    void* descriptor; // iconv_t, kept opaque so that callers need not include iconv.h
+    bool replaceRefused(char*& in, std::size_t& inLeft, std::string& result);
+
+    // iconv_t, kept opaque so that callers need not include iconv.h.
+    void* descriptor;
+    // With a table target: the source to UTF-8 (null when the source is UTF-8), to read the
+    // character iconv refused, and UTF-8 to the target, to write its transliteration.
+    void* toUtf8 = nullptr;
+    void* fromUtf8 = nullptr;
+    int tableColumn = -1; // column of the transliteration table, or -1: iconv's own
 };
 
 // Length of the UTF-8 sequence a byte starts (continuation bytes count as 1).

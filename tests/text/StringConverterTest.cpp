@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
+#include <vector>
 
 using CStringUtils::CStringConverter;
 
@@ -100,6 +102,77 @@ TEST(StringConverter, TransliteratesWhatTheTargetLacks) {
     EXPECT_EQ(Convert("UTF-8", "CP1250", "\xC4\xB3s \xE2\x86\x90"), "ijs <-");
     // U+20AC EURO SIGN is 0x80 in CP1250 but missing from ISO-8859-2.
     EXPECT_EQ(Convert("UTF-8", "ISO-8859-2", "5 \xE2\x82\xAC"), "5 EUR");
+}
+
+// The process locale must not matter: programs that never set one run in "C", where glibc's
+// own transliteration turns "ñ" into "?"; a UTF-8 locale gives "n".
+TEST(StringConverter, TransliterationIsTheSameInEveryLocale) {
+    struct Case {
+        const char* from;
+        const char* to;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", "ISO-8859-2",
+         "Espa\xC3\xB1"
+         "a",
+         "Espana"},
+        {"UTF-8", "CP1250",
+         "Espa\xC3\xB1"
+         "a",
+         "Espana"},
+        {"UTF-8", "ISO-8859-2", "\xC3\xB8re", "ore"}, // ø
+        {"UTF-8", "CP1250",
+         "\xC7\x86"
+         "ep",
+         "d\x9E"
+         "ep"}, // ǆ -> dž
+        {"UTF-8", "ISO-8859-2",
+         "\xC7\x86"
+         "ep",
+         "d\xBE"
+         "ep"},
+        {"UTF-8", "CP1250", "\xC4\xB3s \xE2\x86\x90", "ijs <-"},
+        {"UTF-8", "ISO-8859-2", "5 \xE2\x82\xAC", "5 EUR"},
+        {"UTF-8", "CP1250", "5 \xE2\x82\xAC", "5 \x80"}, // CP1250 has the euro
+        {"UTF-8", "CP1250",
+         "a\xE4\xB8\xAD"
+         "b",
+         "a?b"}, // nothing better than ?
+        {"UTF-8", "CP1250",
+         "\xC3\xB1\xFF"
+         "x",
+         "n"},                                             // still stops at bad input
+        {"UTF-8", "CP1250", "\xC3\xB1\xC3", "n"},          // and at a cut character
+        {"CP1250", "ISO-8859-2", "\x80 \x9A", "EUR \xB9"}, // € and š from CP1250
+        {"UTF-8", "UTF-8", "\xC3\xB1", "\xC3\xB1"},
+    };
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::vector<std::string> locales = {"C"};
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name)) {
+            locales.push_back(name);
+            break;
+        }
+    }
+    for (const std::string& locale : locales) {
+        ASSERT_TRUE(std::setlocale(LC_ALL, locale.c_str()));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(locale + ": " + c.from + " -> " + c.to + " " + c.input);
+            EXPECT_EQ(Convert(c.from, c.to, c.input), c.expected);
+        }
+        // A long text whose every pass ends at a transliterated character.
+        std::string input;
+        for (int i = 0; i < 2000; ++i) {
+            input += "\xC3\xB1";
+        }
+        EXPECT_EQ(Convert("UTF-8", "CP1250", input), std::string(2000, 'n'));
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    if (locales.size() == 1) {
+        GTEST_SKIP() << "no UTF-8 locale to compare with";
+    }
 }
 
 TEST(StringConverter, ConverterIsReusable) {
