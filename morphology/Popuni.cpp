@@ -189,7 +189,7 @@ struct CPopuni::Load {
     }
 };
 
-void CPopuni::PoolDeleter::operator()(char* p) const {
+void CPopuni::FreeDeleter::operator()(char* p) const {
     std::free(p);
 }
 

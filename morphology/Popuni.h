@@ -128,6 +128,8 @@ private:
 //
 // The whole file is checked once while it loads (stream length, every string number, every
 // record inside the record area, enough strings in the pool), so lookups need no checks.
+// Only a regular file is read; what the header claims is checked against a budget set by the
+// file's size, and the pool and the record area grow as their bytes arrive.
 class CPopuni {
 public:
     // The file cannot be opened.
@@ -161,7 +163,7 @@ public:
 
 private:
     struct Load;
-    struct PoolDeleter {
+    struct FreeDeleter {
         void operator()(char* p) const;
     };
 
@@ -176,10 +178,10 @@ private:
 
     const char* string(uint32_t number) const { return pool.get() + strings[number]; }
 
-    std::unique_ptr<char[], PoolDeleter> pool;
+    std::unique_ptr<char[], FreeDeleter> pool;
     uint32_t poolSize = 0;
     uint32_t stringsClaimed = 0;
     std::vector<uint32_t> strings; // string number -> offset of its first byte in the pool
-    std::unique_ptr<char[], PoolDeleter> records;
+    std::unique_ptr<char[], FreeDeleter> records;
     FormIndex index;
 };
