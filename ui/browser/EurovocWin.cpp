@@ -3,10 +3,13 @@
 #include "storage/OpenThesaurus.h"
 #include "ui/browser/EurovocWinFind.h"
 #include "ui/browser/EurovocWinHint.h"
-#include "ui/browser/LinkLabel.h"
 #include "ui/platform/DisplayText.h"
+#include "ui/platform/EventHook.h"
+#include "ui/platform/FileDialog.h"
+#include "ui/platform/LinkLabel.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/ModalDialog.h"
 #include "ui/platform/RecordImages.h"
-#include "ui/platform/Splitter.h"
 #include "ui/platform/StartupProgress.h"
 
 #include <QAbstractListModel>
@@ -17,6 +20,8 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,9 +31,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <set>
@@ -39,6 +46,7 @@ constexpr int hintDelayMs = 1500;
 constexpr int resultColumnWidth = 1200;
 constexpr int progressBarHeight = 17;
 constexpr int splitterWidth = 3;
+constexpr int searchBoxHeight = 21;
 // The colour a selected tree item keeps while the tree has no focus.
 const QColor inactiveSelection(191, 205, 219);
 
@@ -235,26 +243,55 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
     setObjectName(QStringLiteral("EurovocWinForm"));
     setWindowTitle(toDisplayText("Preglednik EUROVOC pojmovnika"));
     resize(913, 630);
+    buildMenus();
+    buildPanels();
+    buildHintAndDialogs();
+    connectMenus();
+    connectPanels();
+    nodeByRecord[-1] = nullptr;
 
-    // Menu.
+    // The default database; without it the browser simply starts empty.
+    try {
+        StartupStep();
+        OpenThesaurus("ths.xrf", StartupProgress(), 20);
+    } catch (...) {
+    }
+    // Watch the pointer leaving the tree also when the default database was missing, so
+    // that a hint of a database opened later still hides.
+    treeHooked = true;
+}
+
+TEurovocWinForm::~TEurovocWinForm() {
+    UnhookEvents(this);
+    // The hits point into the tree: the query goes first.
+    resultsModel->beginReset();
+    query.reset();
+    resultsModel->endReset();
+    tree.reset();
+}
+
+QAction* TEurovocWinForm::addMenuItem(QMenu* menu, const char* name, const std::string& caption,
+                                      const QKeySequence& shortcut) {
+    QAction* a = menu->addAction(toDisplayText(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(shortcut);
+    return a;
+}
+
+void TEurovocWinForm::buildMenus() {
     izbornik = menuBar();
     izbornik->setObjectName(QStringLiteral("izbornik"));
-    auto action = [this](QMenu* menu, const char* name, const std::string& caption,
-                         const QKeySequence& shortcut) {
-        QAction* a = menu->addAction(toDisplayText(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(shortcut);
-        return a;
-    };
     bazaMenu = izbornik->addMenu(toDisplayText("Baza"));
     bazaMenu->setObjectName(QStringLiteral("bazaMenu"));
-    otvoriBazu = action(bazaMenu, "otvoriBazu", "Otvori bazu", QKeySequence(Qt::CTRL | Qt::Key_O));
+    otvoriBazu =
+        addMenuItem(bazaMenu, "otvoriBazu", "Otvori bazu", QKeySequence(Qt::CTRL | Qt::Key_O));
+
     jezikMenu = izbornik->addMenu(toDisplayText("Jezik"));
     jezikMenu->setObjectName(QStringLiteral("jezikMenu"));
     izaberiHrvatski =
-        action(jezikMenu, "izaberiHrvatski", "Hrvatski", QKeySequence(Qt::CTRL | Qt::Key_1));
+        addMenuItem(jezikMenu, "izaberiHrvatski", "Hrvatski", QKeySequence(Qt::CTRL | Qt::Key_1));
     izaberiEngleski =
-        action(jezikMenu, "izaberiEngleski", "Engleski", QKeySequence(Qt::CTRL | Qt::Key_2));
+        addMenuItem(jezikMenu, "izaberiEngleski", "Engleski", QKeySequence(Qt::CTRL | Qt::Key_2));
     auto* languages = new QActionGroup(this);
     languages->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (QAction* a : {izaberiHrvatski, izaberiEngleski}) {
@@ -262,32 +299,46 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
         languages->addAction(a);
     }
     izaberiHrvatski->setChecked(true);
+
     ostaloMenu = izbornik->addMenu(toDisplayText("Ostalo"));
     ostaloMenu->setObjectName(QStringLiteral("ostaloMenu"));
     PronadjiId =
-        action(ostaloMenu, "PronadjiId", "Pronadji Id", QKeySequence(Qt::CTRL | Qt::Key_F));
+        addMenuItem(ostaloMenu, "PronadjiId", "Pronadji Id", QKeySequence(Qt::CTRL | Qt::Key_F));
     N1 = ostaloMenu->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    showUF = action(ostaloMenu, "showUF", "Prikaži asocijate u stablu", QKeySequence());
+    showUF = addMenuItem(ostaloMenu, "showUF", "Prikaži asocijate u stablu", QKeySequence());
     showUF->setCheckable(true);
-    showID = action(ostaloMenu, "showID", "Prikaži Id u rezultatima pretrage", QKeySequence());
+    showID = addMenuItem(ostaloMenu, "showID", "Prikaži Id u rezultatima pretrage", QKeySequence());
     showID->setCheckable(true);
-    connect(otvoriBazu, &QAction::triggered, this, [this] { otvoriBazuClick(); });
-    connect(izaberiHrvatski, &QAction::triggered, this, [this] { izaberiHrvatskiClick(); });
-    connect(izaberiEngleski, &QAction::triggered, this, [this] { izaberiEngleskiClick(); });
-    connect(PronadjiId, &QAction::triggered, this, [this] { PronadjiIdClick(); });
-    connect(showUF, &QAction::triggered, this, [this] { showUFClick(); });
-    connect(showID, &QAction::triggered, this, [this] { showIDClick(); });
+}
 
-    // Panels.
+// The tree on the left and the search on the right, side by side in a splitter whose
+// handle is the border the user moves.
+void TEurovocWinForm::buildPanels() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    client->installEventFilter(this);
+    auto* layout = new QHBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panels = new QSplitter(Qt::Horizontal, client);
+    panels->setObjectName(QStringLiteral("panels"));
+    panels->setHandleWidth(splitterWidth);
+    panels->setChildrenCollapsible(false);
+    panels->addWidget(buildLeftPanel());
+    panels->addWidget(buildRightPanel());
+    // The tree keeps the width it is given; the search takes what is left over.
+    panels->setStretchFactor(0, 0);
+    panels->setStretchFactor(1, 1);
+    panels->handle(1)->setObjectName(QStringLiteral("vertSplitter"));
+    layout->addWidget(panels);
+    panels->setSizes({565, width() - 565 - splitterWidth});
+}
 
-    leftPanel = new QWidget(client);
+QWidget* TEurovocWinForm::buildLeftPanel() {
+    leftPanel = new QWidget;
     leftPanel->setObjectName(QStringLiteral("leftPanel"));
-    leftPanel->installEventFilter(this);
+    // The panel's width follows the window, however wide its tree would like to be.
+    leftPanel->setMinimumWidth(1);
     auto* tv = new TTreeView(leftPanel);
     treeView = tv;
     treeView->setObjectName(QStringLiteral("treeView"));
@@ -303,41 +354,38 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
     treeView->setAutoScroll(false);
     treeView->setMouseTracking(true);
     treeView->setItemDelegate(new TTreeItemDelegate(treeView));
-    treeView->viewport()->installEventFilter(this);
-    treeView->installEventFilter(this);
     treeViewAdvancedCustomDrawItem(false);
-    connect(treeView, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { treeViewExpanding(item); });
 
     progressBar = new QProgressBar(leftPanel);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setRange(0, 100);
     progressBar->setTextVisible(false);
+    progressBar->setFixedHeight(progressBarHeight);
     progressBar->hide();
 
-    vertSplitter = new TSplitter(client);
-    vertSplitter->setObjectName(QStringLiteral("vertSplitter"));
-    connect(vertSplitter, &TSplitter::dragged, this, [this](int dx) {
-        leftWidth =
-            std::clamp(leftWidth + dx, 0, std::max(0, centralWidget()->width() - splitterWidth));
-        layoutPanels();
-    });
+    // The bar lies over the top of the tree, as wide as the panel.
+    auto* layout = new QGridLayout(leftPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(treeView, 0, 0);
+    layout->addWidget(progressBar, 0, 0, Qt::AlignTop);
+    return leftPanel;
+}
 
-    rightPanel = new QWidget(client);
+QWidget* TEurovocWinForm::buildRightPanel() {
+    rightPanel = new QWidget;
     rightPanel->setObjectName(QStringLiteral("rightPanel"));
-    rightPanel->installEventFilter(this);
+    rightPanel->setMinimumWidth(1);
     searchBox = new QComboBox(rightPanel);
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchBox->setEditable(true);
     searchBox->setInsertPolicy(QComboBox::NoInsert);
     searchBox->setCompleter(nullptr);
     searchBox->setMaxVisibleItems(16);
-    searchBox->installEventFilter(this); // it hands keys and focus on to its edit field
-    connect(searchBox, &QComboBox::editTextChanged, this, [this] { searchBoxChange(); });
+    searchBox->setMinimumHeight(searchBoxHeight);
+    searchBox->setMinimumWidth(1);
 
     resultsPanel = new QWidget(rightPanel);
     resultsPanel->setObjectName(QStringLiteral("resultsPanel"));
-    resultsPanel->installEventFilter(this);
     resultsView = new QListView(resultsPanel);
     resultsView->setObjectName(QStringLiteral("resultsView"));
     resultsModel = new TResultsModel(*this);
@@ -348,14 +396,26 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
     resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     resultsView->setMouseTracking(true);
     resultsView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    resultsView->installEventFilter(this);
-    resultsView->viewport()->installEventFilter(this);
+    auto* results = new QVBoxLayout(resultsPanel);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->addWidget(resultsView);
 
-    hintFrame = new TEurovocWinHintFrame(client);
-    hintFrame->pointerHandler = [](void* owner, bool entered) {
-        static_cast<TEurovocWinForm*>(owner)->hintEntered(entered);
-    };
-    hintFrame->pointerHandlerData = this;
+    // The box 3 pixels from the top and the right edge, the hits from 30 pixels down.
+    auto* layout = new QVBoxLayout(rightPanel);
+    layout->setContentsMargins(0, 3, 0, 0);
+    layout->setSpacing(0);
+    auto* box = new QHBoxLayout;
+    box->setContentsMargins(0, 0, 3, 0);
+    box->addWidget(searchBox);
+    layout->addLayout(box);
+    layout->addSpacing(5);
+    layout->addWidget(resultsPanel, 1);
+    return rightPanel;
+}
+
+void TEurovocWinForm::buildHintAndDialogs() {
+    // Not in a layout: the hint floats over the tree where the pointer is.
+    hintFrame = new TEurovocWinHintFrame(centralWidget());
 
     openDatabaseDialog =
         new QFileDialog(this, toDisplayText("Izaberi EUROVOC bazu"), QStringLiteral("."));
@@ -370,28 +430,31 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(hintDelayMs);
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
-
-    nodeByRecord[-1] = nullptr;
-    layoutPanels();
-
-    // The default database; without it the browser simply starts empty.
-    try {
-        StartupStep();
-        OpenThesaurus("ths.xrf", StartupProgress(), 20);
-    } catch (...) {
-    }
-    // Watch the pointer leaving the tree also when the default database was missing, so
-    // that a hint of a database opened later still hides.
-    treeHooked = true;
 }
 
-TEurovocWinForm::~TEurovocWinForm() {
-    // The hits point into the tree: the query goes first.
-    resultsModel->beginReset();
-    query.reset();
-    resultsModel->endReset();
-    tree.reset();
+void TEurovocWinForm::connectMenus() {
+    connect(otvoriBazu, &QAction::triggered, this, [this] { otvoriBazuClick(); });
+    connect(izaberiHrvatski, &QAction::triggered, this, [this] { izaberiHrvatskiClick(); });
+    connect(izaberiEngleski, &QAction::triggered, this, [this] { izaberiEngleskiClick(); });
+    connect(PronadjiId, &QAction::triggered, this, [this] { PronadjiIdClick(); });
+    connect(showUF, &QAction::triggered, this, [this] { showUFClick(); });
+    connect(showID, &QAction::triggered, this, [this] { showIDClick(); });
+}
+
+void TEurovocWinForm::connectPanels() {
+    connect(treeView, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { treeViewExpanding(item); });
+    connect(searchBox, &QComboBox::editTextChanged, this, [this] { searchBoxChange(); });
+    connect(hintFrame, &TEurovocWinHintFrame::pointerCrossed, this,
+            [this](bool entered) { hintEntered(entered); });
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    HookEvents(treeView, this, [this](QEvent* e) { return treeViewEvent(e); });
+    HookEvents(treeView->viewport(), this, [this](QEvent* e) { return treeViewportEvent(e); });
+    // The box hands keys and focus on to its edit field.
+    HookEvents(searchBox, this, [this](QEvent* e) { return searchBoxEvent(e); });
+    HookEvents(resultsView, this, [this](QEvent* e) { return resultsViewEvent(e); });
+    HookEvents(resultsView->viewport(), this,
+               [this](QEvent* e) { return resultsViewportEvent(e); });
 }
 
 QString TEurovocWinForm::toDisplayText(const std::string& utf8) {
@@ -441,14 +504,10 @@ void TEurovocWinForm::openProgress() {
 }
 
 void TEurovocWinForm::otvoriBazuClick() {
-    if (openDatabaseDialog->exec() != QDialog::Accepted) {
+    const QString file = TFileDialog::chooseFile(*openDatabaseDialog);
+    if (file.isEmpty()) {
         return;
     }
-    const QStringList files = openDatabaseDialog->selectedFiles();
-    if (files.isEmpty()) {
-        return;
-    }
-    const QString file = files.front();
     progressBar->setValue(0);
     progressBar->show();
     progressBar->raise();
@@ -459,12 +518,10 @@ void TEurovocWinForm::otvoriBazuClick() {
             QFile::encodeName(file).toStdString(), [this] { openProgress(); }, 20);
     } catch (const std::exception& e) {
         progressBar->hide();
-        QMessageBox box(QMessageBox::Critical, toDisplayText("Greška"),
-                        toDisplayText("Baza \"") + file + toDisplayText("\" se ne može otvoriti."),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("openFailedMessage"));
-        box.setInformativeText(toDisplayText(e.what()));
-        box.exec();
+        TMessageBox::show(this, QMessageBox::Critical, toDisplayText("Greška"),
+                          toDisplayText("Baza \"") + file +
+                              toDisplayText("\" se ne može otvoriti."),
+                          toDisplayText(e.what()));
         return;
     }
     progressBar->hide();
@@ -615,10 +672,7 @@ void TEurovocWinForm::locateRecord(int32_t id) {
 }
 
 void TEurovocWinForm::showMessage(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::NoIcon, toDisplayText(caption), toDisplayText(text),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("messageBox"));
-    box.exec();
+    TMessageBox::show(this, QMessageBox::NoIcon, toDisplayText(caption), toDisplayText(text));
 }
 
 void TEurovocWinForm::chooseLanguage(int32_t newLanguage, QAction* item) {
@@ -657,102 +711,69 @@ void TEurovocWinForm::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
+// The tree takes 0.6 of the window's outer width, whatever the user made of the border.
 void TEurovocWinForm::FormResize() {
-    leftWidth = static_cast<int>(0.6 * frameGeometry().width());
-    layoutPanels();
-}
-
-void TEurovocWinForm::layoutPanels() {
-    QWidget* client = centralWidget();
-    const int w = client->width();
-    const int h = client->height();
-    const int left = std::clamp(leftWidth, 0, std::max(0, w - splitterWidth));
-    leftPanel->setGeometry(0, 0, left, h);
-    vertSplitter->setGeometry(left, 0, splitterWidth, h);
-    rightPanel->setGeometry(left + splitterWidth, 0, std::max(0, w - left - splitterWidth), h);
-    layoutLeftPanel();
-    layoutRightPanel();
-}
-
-void TEurovocWinForm::layoutLeftPanel() {
-    treeView->setGeometry(leftPanel->rect());
-    progressBar->setGeometry(0, 0, leftPanel->width(), progressBarHeight);
-}
-
-void TEurovocWinForm::layoutRightPanel() {
-    const int w = rightPanel->width();
-    const int boxHeight = std::max(21, searchBox->sizeHint().height());
-    searchBox->setGeometry(0, 3, std::max(0, w - 3), boxHeight);
-    const int top = std::max(30, 3 + boxHeight + 5);
-    resultsPanel->setGeometry(0, top, w, std::max(0, rightPanel->height() - top));
-    resultsView->setGeometry(resultsPanel->rect());
+    const int left = static_cast<int>(0.6 * frameGeometry().width());
+    panels->setSizes({left, std::max(0, centralWidget()->width() - left - splitterWidth)});
 }
 
 // ---- Events ----------------------------------------------------------------------------
 
-bool TEurovocWinForm::eventFilter(QObject* watched, QEvent* event) {
-    if (!hintFrame) {
-        return QMainWindow::eventFilter(watched, event); // still being built
+bool TEurovocWinForm::treeViewEvent(QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        treeViewAdvancedCustomDrawItem(event->type() == QEvent::FocusIn);
     }
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Resize) {
-        if (watched == centralWidget()) {
-            layoutPanels();
-        } else if (watched == leftPanel) {
-            layoutLeftPanel();
-        } else if (watched == rightPanel) {
-            layoutRightPanel();
-        } else if (watched == resultsPanel) {
-            resultsView->setGeometry(resultsPanel->rect());
+    return false;
+}
+
+bool TEurovocWinForm::treeViewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        treeViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    case QEvent::Leave:
+        if (!treeHooked) {
+            return false;
         }
+        treeViewMouseLeave();
+        return true;
+    case QEvent::MouseButtonRelease:
+        treeViewClick();
+        return false;
+    default:
         return false;
     }
-    if (watched == treeView && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
-        treeViewAdvancedCustomDrawItem(type == QEvent::FocusIn);
+}
+
+bool TEurovocWinForm::searchBoxEvent(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        searchBoxKeyDown(static_cast<QKeyEvent*>(event));
+    } else if (event->type() == QEvent::FocusOut &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        searchBoxExit();
+    }
+    return false;
+}
+
+bool TEurovocWinForm::resultsViewEvent(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
         return false;
     }
-    if (watched == treeView->viewport()) {
-        if (type == QEvent::MouseMove) {
-            treeViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-        } else if (type == QEvent::Leave && treeHooked) {
-            // The pointer left the tree: into the hint, or somewhere else.
-            if (pointerInHint()) {
-                Timer->stop();
-            } else {
-                scheduleHintHide();
-            }
-            return true;
-        } else if (type == QEvent::MouseButtonRelease) {
-            treeViewClick();
-        }
-        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        resultsViewKeyDown(key);
+        return true;
     }
-    if (watched == resultsView->viewport()) {
-        if (type == QEvent::MouseMove) {
-            resultsViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-        } else if (type == QEvent::MouseButtonRelease) {
-            resultsViewClick();
-        }
-        return false;
+    return false;
+}
+
+bool TEurovocWinForm::resultsViewportEvent(QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        resultsViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        resultsViewClick();
     }
-    if (watched == resultsView && type == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            resultsViewKeyDown(key);
-            return true;
-        }
-        return false;
-    }
-    if (watched == searchBox) {
-        if (type == QEvent::KeyPress) {
-            searchBoxKeyDown(static_cast<QKeyEvent*>(event));
-        } else if (type == QEvent::FocusOut &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            searchBoxExit();
-        }
-        return false;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    return false;
 }
 
 // ---- Search ----------------------------------------------------------------------------
@@ -905,6 +926,16 @@ int TEurovocWinForm::fillHint(int32_t id) {
     return y + 6;
 }
 
+void TEurovocWinForm::placeHint(int32_t id, int left, int width, int provisionalTop,
+                                const std::function<int(int height)>& topFor) {
+    // Placed once to measure the wrapped lines at the hint's width, then where it fits.
+    hintFrame->setGeometry(treeClientToHintParent(QRect(left, provisionalTop, width, 50)));
+    const int h = std::clamp(fillHint(id), 50, 300);
+    hintFrame->setGeometry(treeClientToHintParent(QRect(left, topFor(h), width, h)));
+    hintFrame->show();
+    hintFrame->raise();
+}
+
 void TEurovocWinForm::treeViewMouseMove(const QPoint& pos) {
     if (!tree) {
         return;
@@ -939,16 +970,22 @@ void TEurovocWinForm::treeViewMouseMove(const QPoint& pos) {
     treeView->setCurrentItem(item);
     hideHint();
     if (!CEurovocTree::IsUFReference(id)) {
-        const int width = e - left + 1;
-        hintFrame->setBounds(treeClientToHintParent(QRect(left, bottomEdge + 1, width, 50)));
-        const int h = std::clamp(fillHint(id), 50, 300);
-        const int top = pos.y() > frameGeometry().height() / 2 ? r.top() - h + 2 : bottomEdge + 1;
-        hintFrame->setBounds(treeClientToHintParent(QRect(left, top, width, h)));
-        hintFrame->show();
-        hintFrame->raise();
+        // Below the item in the window's upper half, above it in the lower half.
+        const bool lower = pos.y() > frameGeometry().height() / 2;
+        placeHint(id, left, e - left + 1, bottomEdge + 1,
+                  [&](int h) { return lower ? r.top() - h + 2 : bottomEdge + 1; });
     }
     hintShownId = id;
     hintSuppressedId = -1;
+}
+
+void TEurovocWinForm::treeViewMouseLeave() {
+    // The pointer left the tree: into the hint, or somewhere else.
+    if (pointerInHint()) {
+        Timer->stop();
+    } else {
+        scheduleHintHide();
+    }
 }
 
 void TEurovocWinForm::resultsViewMouseMove(const QPoint& pos) {
@@ -973,19 +1010,16 @@ void TEurovocWinForm::resultsViewMouseMove(const QPoint& pos) {
     Timer->stop();
     resultsView->setCurrentIndex(index);
     hideHint();
+    // Over the tree, level with the hit: its top at the image's top, or its bottom at the
+    // image's bottom in the window's lower half.
     const QRect t = treeView->viewport()->rect();
     const int left = t.left() + 40;
-    const int width = t.x() + t.width() - left;
-    hintFrame->setBounds(treeClientToHintParent(QRect(left, 10, width, 50)));
-    const int h = std::clamp(fillHint(id), 50, 300);
     const bool lower = pos.y() > frameGeometry().height() / 2;
     const QPoint corner(icon.left(), lower ? icon.top() + icon.height() : icon.top());
     const QPoint inTree =
         treeView->viewport()->mapFromGlobal(resultsView->viewport()->mapToGlobal(corner));
-    const int top = inTree.y() - (lower ? h : 0);
-    hintFrame->setBounds(treeClientToHintParent(QRect(left, top, width, h)));
-    hintFrame->show();
-    hintFrame->raise();
+    placeHint(id, left, t.x() + t.width() - left, 10,
+              [&](int h) { return inTree.y() - (lower ? h : 0); });
     hintShownId = id;
     hintSuppressedId = -1;
 }
@@ -994,7 +1028,7 @@ void TEurovocWinForm::resultsViewMouseMove(const QPoint& pos) {
 
 void TEurovocWinForm::PronadjiIdClick() {
     TEurovocWinFindForm dialog(this, &lastFoundId);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (TModalDialog::exec(dialog) != QDialog::Accepted) {
         return;
     }
     hintSuppressedId = -1;

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,13 +23,13 @@ class QMenuBar;
 class QModelIndex;
 class QMouseEvent;
 class QProgressBar;
+class QSplitter;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TEurovocWinHintFrame;
 class TLinkLabel;
 class TResultsModel;
-class TSplitter;
 
 // The thesaurus browser: the hierarchy as a tree on the left, the search with its hits on
 // the right, and the hint with a term's entry over the tree.
@@ -39,43 +40,57 @@ public:
     explicit TEurovocWinForm(QWidget* parent = nullptr);
     ~TEurovocWinForm() override;
 
-    // Components, named as the windows know them.
-    QMenuBar* izbornik = nullptr;
-    QMenu* bazaMenu = nullptr;
-    QMenu* jezikMenu = nullptr;
-    QMenu* ostaloMenu = nullptr;
-    QAction* otvoriBazu = nullptr;
-    QAction* izaberiHrvatski = nullptr;
-    QAction* izaberiEngleski = nullptr;
-    QAction* PronadjiId = nullptr;
-    QAction* N1 = nullptr;
-    QAction* showUF = nullptr;
-    QAction* showID = nullptr;
-    QWidget* leftPanel = nullptr;
-    QTreeWidget* treeView = nullptr;
-    QProgressBar* progressBar = nullptr;
-    TSplitter* vertSplitter = nullptr;
-    QWidget* rightPanel = nullptr;
-    QComboBox* searchBox = nullptr;
-    QWidget* resultsPanel = nullptr;
-    QListView* resultsView = nullptr;
-    TEurovocWinHintFrame* hintFrame = nullptr;
-    QFileDialog* openDatabaseDialog = nullptr;
-    QTimer* Timer = nullptr;
-    const std::vector<QPixmap>& slikeCvorova3;
-
     // Replaces the thesaurus with the database in `fileName` and rebuilds tree and hits.
     // Throws what the loader throws; the open thesaurus then stays as it was.
     void OpenThesaurus(const std::string& fileName, const ProgressFunction& progress,
                        int32_t steps);
+    // Opens the tree down to record `id` and selects it, or says that it does not exist.
+    void locateRecord(int32_t id);
+    static int32_t imageIndexFor(char kind, int32_t level);
+    // Reference shown by a tree item, -1 for none.
+    static int32_t referenceOf(const QTreeWidgetItem* item);
+
+    // What the window holds, for its owner and its tests.
+    const CEurovocTree* model() const { return tree.get(); }
+    const CEurovocTree::CQuery* currentQuery() const { return query.get(); }
+    int32_t currentLanguage() const { return language; }
+    int32_t shownHintId() const { return hintShownId; }
+    int32_t suppressedHintId() const { return hintSuppressedId; }
+    const std::vector<TLinkLabel*>& hintLineLabels() const { return hintLabels; }
+    int32_t lastConfirmedId() const { return lastFoundId; }
+    std::size_t createdItemCount() const { return nodeByRecord.size() - 1; }
+    // Rows whose text the result list has asked for since the last search.
+    int convertedResultRows() const;
+
+    // Model text made ready for a control, and typed text made ready for the model.
+    QString toDisplayText(const std::string& utf8);
+    std::string fromDisplayText(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Building the window.
+    void buildMenus();
+    QAction* addMenuItem(QMenu* menu, const char* name, const std::string& caption,
+                         const QKeySequence& shortcut);
+    void buildPanels();
+    QWidget* buildLeftPanel();
+    QWidget* buildRightPanel();
+    void buildHintAndDialogs();
+    void connectMenus();
+    void connectPanels();
+
     void refillTree();
     QTreeWidgetItem* nodeForRecord(int32_t id);
     void ensureChildren(QTreeWidgetItem* item, int32_t depth);
-    static int32_t imageIndexFor(char kind, int32_t level);
-    void locateRecord(int32_t id);
     void openProgress();
     void goToSelectedResult();
     int fillHint(int32_t id);
+    // Fills the hint with the entry of `id` and shows it at `left`, `width` (in the tree's
+    // client coordinates); `topFor` gives its top for the height the entry needs.
+    void placeHint(int32_t id, int left, int width, int provisionalTop,
+                   const std::function<int(int height)>& topFor);
     void scheduleHintHide();
     bool pointerInHint() const;
     void hintEntered(bool entered);
@@ -91,6 +106,7 @@ public:
     // Colours of the selected item, with and without focus.
     void treeViewAdvancedCustomDrawItem(bool focused);
     void treeViewMouseMove(const QPoint& pos);
+    void treeViewMouseLeave();
     void treeViewClick();
     void TimerTimer();
     void searchBoxChange();
@@ -100,33 +116,14 @@ public:
     void resultsViewKeyDown(QKeyEvent* key);
     void resultsViewMouseMove(const QPoint& pos);
 
-    // What the window holds, for its owner and its tests.
-    const CEurovocTree* model() const { return tree.get(); }
-    const CEurovocTree::CQuery* currentQuery() const { return query.get(); }
-    int32_t currentLanguage() const { return language; }
-    int32_t shownHintId() const { return hintShownId; }
-    int32_t suppressedHintId() const { return hintSuppressedId; }
-    const std::vector<TLinkLabel*>& hintLineLabels() const { return hintLabels; }
-    int32_t lastConfirmedId() const { return lastFoundId; }
-    std::size_t createdItemCount() const { return nodeByRecord.size() - 1; }
-    // Reference shown by a tree item, -1 for none.
-    static int32_t referenceOf(const QTreeWidgetItem* item);
-    // Rows whose text the result list has asked for since the last search.
-    int convertedResultRows() const;
+    // What each watched widget passes on to the handlers; true swallows the event.
+    bool treeViewEvent(QEvent* event);
+    bool treeViewportEvent(QEvent* event);
+    bool searchBoxEvent(QEvent* event);
+    bool resultsViewEvent(QEvent* event);
+    bool resultsViewportEvent(QEvent* event);
 
-    // Model text made ready for a control, and typed text made ready for the model.
-    QString toDisplayText(const std::string& utf8);
-    std::string fromDisplayText(const QString& text);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormResize();
-    void layoutPanels();
-    void layoutLeftPanel();
-    void layoutRightPanel();
     void chooseLanguage(int32_t newLanguage, QAction* item);
     bool recordExists(int32_t id) const;
     QTreeWidgetItem* createItem(QTreeWidgetItem* parent, int32_t id);
@@ -134,6 +131,31 @@ private:
     QRect treeClientToHintParent(const QRect& r) const;
     void hideHint();
     void showMessage(const std::string& text, const std::string& caption);
+
+    // Components, named as the windows know them.
+    QMenuBar* izbornik = nullptr;
+    QMenu* bazaMenu = nullptr;
+    QMenu* jezikMenu = nullptr;
+    QMenu* ostaloMenu = nullptr;
+    QAction* otvoriBazu = nullptr;
+    QAction* izaberiHrvatski = nullptr;
+    QAction* izaberiEngleski = nullptr;
+    QAction* PronadjiId = nullptr;
+    QAction* N1 = nullptr;
+    QAction* showUF = nullptr;
+    QAction* showID = nullptr;
+    QSplitter* panels = nullptr;
+    QWidget* leftPanel = nullptr;
+    QTreeWidget* treeView = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QWidget* rightPanel = nullptr;
+    QComboBox* searchBox = nullptr;
+    QWidget* resultsPanel = nullptr;
+    QListView* resultsView = nullptr;
+    TEurovocWinHintFrame* hintFrame = nullptr;
+    QFileDialog* openDatabaseDialog = nullptr;
+    QTimer* Timer = nullptr;
+    const std::vector<QPixmap>& slikeCvorova3;
 
     std::unique_ptr<CEurovocTree> tree;
     std::unique_ptr<CEurovocTree::CQuery> query;
@@ -143,7 +165,6 @@ private:
     std::map<int32_t, QTreeWidgetItem*> nodeByRecord;
     int32_t loadStep = 0;
     bool treeHooked = false;
-    int leftWidth = 565;
 
     int32_t hintShownId = -1;
     int32_t hintSuppressedId = -1;

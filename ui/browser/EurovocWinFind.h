@@ -16,21 +16,20 @@ public:
     // Shows *idTarget (0 without a target) and stores the confirmed Id there.
     TEurovocWinFindForm(QWidget* owner, int32_t* idTarget);
 
-    QLabel* Label1;
-    QLineEdit* IdEdit;
-    QPushButton* Pronadji;
-
     // Only backspace and digits get into IdEdit; false drops the key.
     static bool IdEditKeyPress(const QKeyEvent& key);
     // Optional sign, then digits up to the first other character; 0 without digits;
     // values beyond the 32-bit range are clamped.
     static int32_t ReadId(const QString& text);
 
-    void PronadjiClick();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PronadjiClick();
+
+    QLabel* Label1;
+    QLineEdit* IdEdit;
+    QPushButton* Pronadji;
     int32_t* idTarget;
 };

@@ -2,8 +2,10 @@
 
 #include "ui/platform/StartupProgress.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int stripWidth = 3;
@@ -26,8 +28,10 @@ TEurovocWinHintFrame::TEurovocWinHintFrame(QWidget* owner) : QFrame(owner) {
     framePal.setColor(QPalette::WindowText, QColor(118, 118, 118));
     setPalette(framePal);
 
+    // A strip on the left, the lines beside it.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(stripWidth);
     UseTooltipBackground(Panel1);
     hintPanel = new QWidget(this);
     hintPanel->setObjectName(QStringLiteral("hintPanel"));
@@ -43,6 +47,15 @@ TEurovocWinHintFrame::TEurovocWinHintFrame(QWidget* owner) : QFrame(owner) {
     hintLines->setObjectName(QStringLiteral("hintLines"));
     UseTooltipBackground(hintLines);
     hintScroll->setWidget(hintLines);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(hintPanel, 1);
+    auto* scroll = new QVBoxLayout(hintPanel);
+    scroll->setContentsMargins(0, 0, 0, 0);
+    scroll->addWidget(hintScroll);
     hide();
 
     StartupStep();
@@ -52,32 +65,10 @@ int TEurovocWinHintFrame::lineWidth() const {
     return std::max(0, width() - 2 * frameWidth() - stripWidth);
 }
 
-void TEurovocWinHintFrame::setBounds(const QRect& bounds) {
-    setGeometry(bounds);
-    layoutParts();
-}
-
-void TEurovocWinHintFrame::layoutParts() {
-    const int fw = frameWidth();
-    const int h = std::max(0, height() - 2 * fw);
-    Panel1->setGeometry(fw, fw, stripWidth, h);
-    hintPanel->setGeometry(fw + stripWidth, fw, lineWidth(), h);
-    hintScroll->setGeometry(0, 0, lineWidth(), h);
-}
-
-void TEurovocWinHintFrame::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    layoutParts();
-}
-
 void TEurovocWinHintFrame::enterEvent(QEnterEvent*) {
-    if (pointerHandler) {
-        pointerHandler(pointerHandlerData, true);
-    }
+    emit pointerCrossed(true);
 }
 
 void TEurovocWinHintFrame::leaveEvent(QEvent*) {
-    if (pointerHandler) {
-        pointerHandler(pointerHandlerData, false);
-    }
+    emit pointerCrossed(false);
 }

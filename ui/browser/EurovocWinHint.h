@@ -2,8 +2,6 @@
 
 #include <QFrame>
 
-#include <functional>
-
 class QScrollArea;
 
 // The floating panel that shows a term's entry, one TLinkLabel per line. It lives on the
@@ -13,28 +11,22 @@ class TEurovocWinHintFrame : public QFrame {
 public:
     explicit TEurovocWinHintFrame(QWidget* owner);
 
-    // Sets the bounds (in the parent's coordinates) and lays out the parts at once, also
-    // while the frame is hidden, so that the lines can be measured before it is shown.
-    void setBounds(const QRect& bounds);
     // Width available to one line.
     int lineWidth() const;
     // The widget that holds the lines; it is resized to their total height.
     QWidget* lines() const { return hintLines; }
 
-    QWidget* Panel1;
-    QWidget* hintPanel;
-    QScrollArea* hintScroll;
-
-    std::function<void(void* data, bool entered)> pointerHandler;
-    void* pointerHandlerData = nullptr;
+signals:
+    // The pointer came onto the frame (true) or left it (false).
+    void pointerCrossed(bool entered);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void layoutParts();
-
+    QWidget* Panel1;
+    QWidget* hintPanel;
+    QScrollArea* hintScroll;
     QWidget* hintLines;
 };

@@ -1,6 +1,7 @@
 #include "ui/platform/Application.h"
 
 #include "ui/platform/DisplayText.h"
+#include "ui/platform/MessageBox.h"
 
 #include <QMessageBox>
 
@@ -20,5 +21,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowException(const std::exception& e, QWidget* parent) {
-    QMessageBox::critical(parent, applicationName(), DisplayUtf8(e.what()));
+    TMessageBox::show(parent, QMessageBox::Critical, applicationName(), DisplayUtf8(e.what()));
 }

@@ -1,7 +1,7 @@
 #include "ui/shell/AboutLumo.h"
 
-#include "ui/browser/LinkLabel.h"
 #include "ui/platform/DisplayText.h"
+#include "ui/platform/LinkLabel.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -31,7 +31,6 @@ TLinkLabel* Link(TAboutBox* box, const char* name, const std::string& address) {
     QFont f = label->font();
     f.setPointSize(9);
     label->setFont(f);
-    QObject::connect(label, &TLinkLabel::clicked, box, [box, label] { box->link1Click(label); });
     return label;
 }
 
@@ -84,6 +83,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                          "projekta Apertium (apertium-hbs), licenca GNU GPL, verzija 3.");
     Label1 = Link(this, "Label1", "https://github.com/apertium/apertium-hbs");
     Label2 = Link(this, "Label2", "https://www.apertium.org");
+    for (TLinkLabel* link : {Label3, link1, Label1, Label2}) {
+        connect(link, &TLinkLabel::clicked, this, [this, link] { link1Click(link); });
+    }
 
     Bevel1 = Bevel(this, "Bevel1");
     Bevel2 = Bevel(this, "Bevel2");

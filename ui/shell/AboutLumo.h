@@ -14,6 +14,12 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* owner = nullptr);
 
+    static QPixmap DrawIcon();
+
+private:
+    // Opens the web address that the clicked label shows.
+    void link1Click(QLabel* sender);
+
     QLabel* Image1;
     QLabel* Label21;
     QLabel* Label4;
@@ -26,9 +32,4 @@ public:
     QFrame* Bevel1;
     QFrame* Bevel2;
     QPushButton* Button1;
-
-    // Opens the web address that the clicked label shows.
-    void link1Click(QLabel* sender);
-
-    static QPixmap DrawIcon();
 };

@@ -3,6 +3,9 @@
 #include "document/OpenDocument.h"
 #include "morphology/Popuni.h"
 #include "ui/platform/DisplayText.h"
+#include "ui/platform/FileDialog.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/ModalDialog.h"
 #include "ui/platform/RichTextView.h"
 #include "ui/shell/InsertPojavnica.h"
 
@@ -268,13 +271,11 @@ QString TDocumentForm::display(const std::string& iso) {
 }
 
 void TDocumentForm::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Lumo"), text, QMessageBox::Ok, this);
-    box.exec();
+    TMessageBox::show(this, QMessageBox::NoIcon, QStringLiteral("Lumo"), text);
 }
 
 void TDocumentForm::showError(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Greška"), text, QMessageBox::Ok, this);
-    box.exec();
+    TMessageBox::show(this, QMessageBox::Warning, QStringLiteral("Greška"), text);
 }
 
 bool TDocumentForm::eventFilter(QObject* watched, QEvent* event) {
@@ -294,12 +295,9 @@ bool TDocumentForm::eventFilter(QObject* watched, QEvent* event) {
 // --- opening and showing -------------------------------------------------------------------
 
 void TDocumentForm::Otvori1Click() {
-    if (OpenDialog1->exec() != QDialog::Accepted) {
-        return;
-    }
-    const QStringList chosen = OpenDialog1->selectedFiles();
+    const QString chosen = TFileDialog::chooseFile(*OpenDialog1);
     if (!chosen.isEmpty()) {
-        openFile(QDir::toNativeSeparators(chosen.first()));
+        openFile(QDir::toNativeSeparators(chosen));
     }
 }
 
@@ -484,7 +482,7 @@ void TDocumentForm::Pronadji1Click() {
         return;
     }
     TInsertPojavnicaForm* dialog = searchDialog();
-    if (dialog->exec() != QDialog::Accepted) {
+    if (TModalDialog::exec(*dialog) != QDialog::Accepted) {
         return;
     }
     const std::string text = fromDisplay.Convert(dialog->text);

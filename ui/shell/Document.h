@@ -98,6 +98,19 @@ public:
     // Opens `path` as Otvori1Click does after its dialog. False, with a message shown and
     // the previous document still in place, when the document cannot be read.
     bool openFile(const QString& path);
+
+    bool hasDocument() const { return document != nullptr; }
+    const QString& documentFileName() const { return fileName; }
+    CRtfTraversal* writer() const;
+    // The word searched last (ISO-8859-2) and its kind: 0 before the first search, 1 word
+    // form, 2 lemma.
+    const std::string& currentSearchText() const { return searchText; }
+    int32_t currentSearchKind() const { return searchKind; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     bool openDocument();
     void renderDocument();
     void fillList(int tag);
@@ -115,10 +128,6 @@ public:
     void StringGrid1DblClick(TStringGrid* sender);
     void StringGrid2DblClick(TStringGrid* sender);
     void StringGrid1MouseDown(TStringGrid* sender, Qt::MouseButton button, int x, int y);
-
-    bool hasDocument() const { return document != nullptr; }
-    const QString& documentFileName() const { return fileName; }
-    CRtfTraversal* writer() const;
 
     // Components, named as the form names them.
     RichTextView* RichEdit1;
@@ -143,10 +152,6 @@ public:
     int32_t searchKind = 0;
     bool caseSensitive = false;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildMenus();
     TStringGrid* makeGrid(int tagValue, int width, const char* name);
     void setMode(void (*apply)(CRtfTraversal&));

@@ -26,6 +26,10 @@ public:
     int32_t kind = 1; // 1 word form, 2 lemma
     bool caseSensitive = false;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     QLabel* Label1;
     QLineEdit* Edit1;
     QGroupBox* GroupBox1;
@@ -35,10 +39,6 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void FormShow();
     void RadioButton1Click();
     void RadioButton2Click();

@@ -27,13 +27,12 @@ public:
     void step();
     int32_t steps() const { return stepCount; }
 
-    QLabel* aboutPicture;
-    QProgressBar* progressBar;
-
     // The picture: the EUROVOC word mark and a notice on the source of the thesaurus.
     static QPixmap DrawPicture();
 
 private:
+    QLabel* aboutPicture;
+    QProgressBar* progressBar;
     int32_t stepCount = 0;
     int32_t currentWeight = 0;
 };

@@ -3,6 +3,7 @@
 #include "ui/browser/EurovocWin.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
+#include "ui/platform/MessageBox.h"
 #include "ui/platform/StartupProgress.h"
 #include "ui/shell/AboutLumo.h"
 #include "ui/shell/SplashForm.h"
@@ -70,7 +71,7 @@ int RunLumo(QApplication& app, const MainFormFactory& createMainForm,
                                     "pokrenite program."),
                         QMessageBox::Ok);
         box.setObjectName(QStringLiteral("startupFailedMessage"));
-        box.exec();
+        TMessageBox::exec(box);
     }
     return 0;
 }

@@ -1,8 +1,7 @@
 // Drives the thesaurus browser window offscreen: opening, tree, search, hint, find by Id.
 #include "ui/browser/EurovocWin.h"
 #include "ui/browser/EurovocWinFind.h"
-#include "ui/browser/EurovocWinHint.h"
-#include "ui/browser/LinkLabel.h"
+#include "ui/platform/LinkLabel.h"
 #include "ui/platform/RecordImages.h"
 
 #include "tests/ui/UiTestSupport.h"
@@ -77,38 +76,59 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        leftPanel = Part<QWidget>(*form, "leftPanel");
+        treeView = Part<QTreeWidget>(*form, "treeView");
+        progressBar = Part<QProgressBar>(*form, "progressBar");
+        rightPanel = Part<QWidget>(*form, "rightPanel");
+        searchBox = Part<QComboBox>(*form, "searchBox");
+        resultsView = Part<QListView>(*form, "resultsView");
+        hintFrame = Part<QWidget>(*form, "hintFrame");
+        openDatabaseDialog = Part<QFileDialog>(*form, "openDatabaseDialog");
+        Timer = Part<QTimer>(*form, "Timer");
     }
     void TearDown() override {
         form.reset();
         QDir::setCurrent(previous);
     }
-    void Open() { ASSERT_TRUE(OpenFromMenu(*form, fixture).isEmpty()); }
+    QAction* item(const char* name) const { return Part<QAction>(*form, name); }
+    // Opens `file` through the menu and its file dialog; the message shown, empty if none.
+    QString OpenFile(const QString& file) { return OpenThroughDialog(item("otvoriBazu"), file); }
+    void Open() { ASSERT_TRUE(OpenFile(fixture).isEmpty()); }
     void Type(const QString& text) {
-        form->searchBox->setFocus();
-        form->searchBox->lineEdit()->selectAll();
-        QTest::keyClick(form->searchBox, Qt::Key_Backspace);
-        TypeText(form->searchBox, text);
+        searchBox->setFocus();
+        searchBox->lineEdit()->selectAll();
+        QTest::keyClick(searchBox, Qt::Key_Backspace);
+        TypeText(searchBox, text);
     }
     // Moves the pointer onto the text of a tree item.
     void HoverItem(QTreeWidgetItem* item, int dx = 8) {
-        const QRect r = form->treeView->visualItemRect(item);
+        const QRect r = treeView->visualItemRect(item);
         const QPoint p(r.left() + 16 + 6 + dx, r.center().y());
-        QTest::mouseMove(form->treeView->viewport(), p);
+        QTest::mouseMove(treeView->viewport(), p);
         QTest::qWait(20);
     }
 
     QTemporaryDir work;
     QString previous;
     std::unique_ptr<TEurovocWinForm> form;
+    QWidget* leftPanel = nullptr;
+    QTreeWidget* treeView = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QWidget* rightPanel = nullptr;
+    QComboBox* searchBox = nullptr;
+    QListView* resultsView = nullptr;
+    QWidget* hintFrame = nullptr;
+    QFileDialog* openDatabaseDialog = nullptr;
+    QTimer* Timer = nullptr;
 };
 
 TEST_F(Browser, StartsEmptyWithoutDefaultDatabase) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Preglednik EUROVOC pojmovnika"));
     EXPECT_EQ(form->model(), nullptr);
-    EXPECT_EQ(form->treeView->topLevelItemCount(), 0);
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
-    EXPECT_FALSE(form->progressBar->isVisible());
-    EXPECT_FALSE(form->hintFrame->isVisible());
+    EXPECT_EQ(treeView->topLevelItemCount(), 0);
+    EXPECT_EQ(resultsView->model()->rowCount(), 0);
+    EXPECT_FALSE(progressBar->isVisible());
+    EXPECT_FALSE(hintFrame->isVisible());
     // Its own task-bar entry: a window of its own, owned by nobody.
     EXPECT_TRUE(form->isWindow());
     EXPECT_EQ(form->parentWidget(), nullptr);
@@ -123,12 +143,12 @@ TEST_F(Browser, MenuCaptionsShortcutsAndRadioItems) {
         bool checked;
     };
     const Row rows[] = {
-        {form->otvoriBazu, "Otvori bazu", "Ctrl+O", false, false},
-        {form->izaberiHrvatski, "Hrvatski", "Ctrl+1", true, true},
-        {form->izaberiEngleski, "Engleski", "Ctrl+2", true, false},
-        {form->PronadjiId, "Pronadji Id", "Ctrl+F", false, false},
-        {form->showUF, "Prikaži asocijate u stablu", "", true, false},
-        {form->showID, "Prikaži Id u rezultatima pretrage", "", true, false},
+        {item("otvoriBazu"), "Otvori bazu", "Ctrl+O", false, false},
+        {item("izaberiHrvatski"), "Hrvatski", "Ctrl+1", true, true},
+        {item("izaberiEngleski"), "Engleski", "Ctrl+2", true, false},
+        {item("PronadjiId"), "Pronadji Id", "Ctrl+F", false, false},
+        {item("showUF"), "Prikaži asocijate u stablu", "", true, false},
+        {item("showID"), "Prikaži Id u rezultatima pretrage", "", true, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.action->text(), U(row.caption));
@@ -136,40 +156,40 @@ TEST_F(Browser, MenuCaptionsShortcutsAndRadioItems) {
         EXPECT_EQ(row.action->isCheckable(), row.checkable) << row.caption;
         EXPECT_EQ(row.action->isChecked(), row.checked) << row.caption;
     }
-    EXPECT_TRUE(form->N1->isSeparator());
+    EXPECT_TRUE(item("N1")->isSeparator());
     QStringList menus;
-    for (QAction* a : form->izbornik->actions()) {
+    for (QAction* a : form->menuBar()->actions()) {
         menus << a->text();
     }
     EXPECT_EQ(menus, (QStringList{U("Baza"), U("Jezik"), U("Ostalo")}));
-    EXPECT_EQ(form->openDatabaseDialog->windowTitle(), U("Izaberi EUROVOC bazu"));
-    EXPECT_EQ(form->openDatabaseDialog->nameFilters(),
+    EXPECT_EQ(openDatabaseDialog->windowTitle(), U("Izaberi EUROVOC bazu"));
+    EXPECT_EQ(openDatabaseDialog->nameFilters(),
               (QStringList{U("ISIS baza (*.xrf)"), U("XML baza (*.xml)"),
                            U("Kompresirana XML baza (*.xml.gz)")}));
 }
 
 TEST_F(Browser, OpeningFillsTwoLevelsWithCaptionsAndImages) {
     Open();
-    EXPECT_FALSE(form->progressBar->isVisible());
-    EXPECT_EQ(form->progressBar->value(), 95); // 20 steps, the last one sets 19*100/20
-    EXPECT_EQ(TopLevelTexts(form->treeView),
+    EXPECT_FALSE(progressBar->isVisible());
+    EXPECT_EQ(progressBar->value(), 95); // 20 steps, the last one sets 19*100/20
+    EXPECT_EQ(TopLevelTexts(treeView),
               (QStringList{U("04 : POLITIKA : Id. 100"), U("52 : OKOLIŠ : Id. 300"),
                            U("drvna građa : Id. 350")}));
-    QTreeWidgetItem* politics = form->treeView->topLevelItem(0);
+    QTreeWidgetItem* politics = treeView->topLevelItem(0);
     ASSERT_EQ(politics->childCount(), 1);           // the microthesaurus, created ahead
     EXPECT_EQ(politics->child(0)->childCount(), 0); // three levels down: not yet
-    EXPECT_EQ(form->treeView->topLevelItem(2)->childCount(), 0);
+    EXPECT_EQ(treeView->topLevelItem(2)->childCount(), 0);
     // Field: framed yellow with digit 1; microthesaurus: yellow 2; "see" record: black 3.
     EXPECT_TRUE(SameImage(politics->icon(0), 163));
     EXPECT_TRUE(SameImage(politics->child(0)->icon(0), 68));
-    EXPECT_TRUE(SameImage(form->treeView->topLevelItem(2)->icon(0), 101));
+    EXPECT_TRUE(SameImage(treeView->topLevelItem(2)->icon(0), 101));
     // The whole thesaurus is listed alphabetically by the empty search.
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 14 + 4);
+    EXPECT_EQ(resultsView->model()->rowCount(), 14 + 4);
 }
 
 TEST_F(Browser, ExpandingCreatesTwoLevelsAheadWithoutDuplicates) {
     Open();
-    QTreeWidgetItem* politics = form->treeView->topLevelItem(0);
+    QTreeWidgetItem* politics = treeView->topLevelItem(0);
     QTreeWidgetItem* framework = politics->child(0);
     framework->setExpanded(true); // politics is not open yet; the item still fills
     ASSERT_EQ(framework->childCount(), 1);
@@ -190,7 +210,7 @@ TEST_F(Browser, ExpandingCreatesTwoLevelsAheadWithoutDuplicates) {
 TEST_F(Browser, ItemWithUnknownKindHasNoImage) {
     Open();
     form->locateRecord(360);
-    QTreeWidgetItem* item = form->treeView->currentItem();
+    QTreeWidgetItem* item = treeView->currentItem();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(TEurovocWinForm::referenceOf(item), 360);
     EXPECT_TRUE(item->icon(0).isNull());
@@ -212,7 +232,7 @@ TEST_F(Browser, ImageIndexTable) {
 TEST_F(Browser, LocateRecordOpensThePathAndSelects) {
     Open();
     form->locateRecord(240);
-    QTreeWidgetItem* item = form->treeView->currentItem();
+    QTreeWidgetItem* item = treeView->currentItem();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(0), U("predsjednički izbori : Id. 240"));
     EXPECT_TRUE(item->isSelected());
@@ -221,30 +241,29 @@ TEST_F(Browser, LocateRecordOpensThePathAndSelects) {
         EXPECT_TRUE(a->isExpanded()) << a->text(0).toStdString();
     }
     EXPECT_EQ(depth, 5);
-    EXPECT_TRUE(
-        form->treeView->viewport()->rect().intersects(form->treeView->visualItemRect(item)));
+    EXPECT_TRUE(treeView->viewport()->rect().intersects(treeView->visualItemRect(item)));
 }
 
 TEST_F(Browser, LocateMissingRecordReportsIt) {
     Open();
     form->locateRecord(220);
-    QTreeWidgetItem* before = form->treeView->currentItem();
+    QTreeWidgetItem* before = treeView->currentItem();
     for (int32_t id : {0, 999, 123456}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(MessageOf([&] { form->locateRecord(id); }),
                   U("Greška|Zapis sa Id=") + QString::number(id) + U(" ne postoji."));
     }
-    EXPECT_EQ(form->treeView->currentItem(), before); // nothing else changes
+    EXPECT_EQ(treeView->currentItem(), before); // nothing else changes
 }
 
 TEST_F(Browser, ShowUFPutsEntriesFirstAndTakesThemAway) {
     Open();
     form->locateRecord(200);
-    form->showUF->trigger();
-    EXPECT_TRUE(form->showUF->isChecked());
-    EXPECT_EQ(form->treeView->topLevelItem(0)->isExpanded(), false); // refilled
+    item("showUF")->trigger();
+    EXPECT_TRUE(item("showUF")->isChecked());
+    EXPECT_EQ(treeView->topLevelItem(0)->isExpanded(), false); // refilled
     form->locateRecord(200);
-    QTreeWidgetItem* state = form->treeView->currentItem();
+    QTreeWidgetItem* state = treeView->currentItem();
     ASSERT_NE(state, nullptr);
     state->setExpanded(true);
     ASSERT_EQ(state->childCount(), 4);
@@ -252,30 +271,30 @@ TEST_F(Browser, ShowUFPutsEntriesFirstAndTakesThemAway) {
     EXPECT_EQ(state->child(1)->text(0), U("nacija : Id. 200"));
     EXPECT_EQ(TEurovocWinForm::referenceOf(state->child(1)), 2000200);
     EXPECT_TRUE(SameImage(state->child(0)->icon(0), 38)); // green, level 3 + 1
-    form->showUF->trigger();
+    item("showUF")->trigger();
     form->locateRecord(200);
-    state = form->treeView->currentItem();
+    state = treeView->currentItem();
     state->setExpanded(true);
     EXPECT_EQ(state->childCount(), 2);
 }
 
 TEST_F(Browser, LanguageSwitchRelabelsTreeAndResults) {
     Open();
-    form->izaberiEngleski->trigger();
-    EXPECT_TRUE(form->izaberiEngleski->isChecked());
-    EXPECT_FALSE(form->izaberiHrvatski->isChecked());
-    EXPECT_EQ(TopLevelTexts(form->treeView),
+    item("izaberiEngleski")->trigger();
+    EXPECT_TRUE(item("izaberiEngleski")->isChecked());
+    EXPECT_FALSE(item("izaberiHrvatski")->isChecked());
+    EXPECT_EQ(TopLevelTexts(treeView),
               (QStringList{U("04 : POLITICS : Id. 100"), U("52 : ENVIRONMENT : Id. 300"),
                            U("timber : Id. 350")}));
-    EXPECT_TRUE(ResultTexts(form->resultsView).contains(U("State")));
+    EXPECT_TRUE(ResultTexts(resultsView).contains(U("State")));
     // Choosing the checked language again does nothing: the open branch stays open.
-    form->treeView->topLevelItem(0)->setExpanded(true);
-    form->izaberiEngleski->trigger();
-    EXPECT_TRUE(form->izaberiEngleski->isChecked());
-    EXPECT_TRUE(form->treeView->topLevelItem(0)->isExpanded());
-    form->izaberiHrvatski->trigger();
-    EXPECT_EQ(form->treeView->topLevelItem(1)->text(0), U("52 : OKOLIŠ : Id. 300"));
-    EXPECT_TRUE(ResultTexts(form->resultsView).contains(U("država")));
+    treeView->topLevelItem(0)->setExpanded(true);
+    item("izaberiEngleski")->trigger();
+    EXPECT_TRUE(item("izaberiEngleski")->isChecked());
+    EXPECT_TRUE(treeView->topLevelItem(0)->isExpanded());
+    item("izaberiHrvatski")->trigger();
+    EXPECT_EQ(treeView->topLevelItem(1)->text(0), U("52 : OKOLIŠ : Id. 300"));
+    EXPECT_TRUE(ResultTexts(resultsView).contains(U("država")));
 }
 
 TEST_F(Browser, LeftPanelFollowsWindowWidth) {
@@ -284,19 +303,27 @@ TEST_F(Browser, LeftPanelFollowsWindowWidth) {
     for (auto [width, left] : {std::pair{1000, 600}, std::pair{913, 547}, std::pair{700, 420}}) {
         form->resize(width - frame, 630);
         QTest::qWait(20);
-        EXPECT_EQ(form->leftPanel->width(), left) << width;
-        EXPECT_EQ(form->rightPanel->x(), left + 3);
+        EXPECT_EQ(leftPanel->width(), left) << width;
+        EXPECT_EQ(rightPanel->x(), left + 3);
+        // The search box along the top, the hits below it down to the bottom.
+        EXPECT_EQ(searchBox->geometry(), QRect(0, 3, rightPanel->width() - 3, searchBox->height()));
+        EXPECT_GE(searchBox->height(), 21);
+        const QRect results = Part<QWidget>(*form, "resultsPanel")->geometry();
+        EXPECT_EQ(results.top(), std::max(30, searchBox->geometry().bottom() + 1 + 5));
+        EXPECT_EQ(results.width(), rightPanel->width());
+        EXPECT_EQ(results.bottom(), rightPanel->height() - 1);
+        EXPECT_EQ(treeView->geometry(), leftPanel->rect());
     }
 }
 
 TEST_F(Browser, SelectedItemKeepsAnotherColourWithoutFocus) {
     Open();
-    form->treeView->setCurrentItem(form->treeView->topLevelItem(0));
-    form->searchBox->setFocus();
+    treeView->setCurrentItem(treeView->topLevelItem(0));
+    searchBox->setFocus();
     QTest::qWait(20);
-    ASSERT_FALSE(form->treeView->hasFocus());
-    const QRect r = form->treeView->visualItemRect(form->treeView->topLevelItem(0));
-    const QImage shot = form->treeView->viewport()->grab().toImage();
+    ASSERT_FALSE(treeView->hasFocus());
+    const QRect r = treeView->visualItemRect(treeView->topLevelItem(0));
+    const QImage shot = treeView->viewport()->grab().toImage();
     // A pixel of the selected text's background, right of the image.
     int inactive = 0;
     for (int x = r.left() + 20; x < r.left() + 60; ++x) {
@@ -310,18 +337,18 @@ TEST_F(Browser, SelectedItemKeepsAnotherColourWithoutFocus) {
 TEST_F(Browser, SearchOrdersHitsAndConvertsTypedText) {
     Open();
     Type(U("ka"));
-    const QStringList hits = ResultTexts(form->resultsView);
+    const QStringList hits = ResultTexts(resultsView);
     ASSERT_GE(hits.size(), 2);
     EXPECT_EQ(hits.front(), U("kamen")); // starts with the text: first
     EXPECT_TRUE(hits.contains(U("zaštita krajolika")));
     Type(U("ŠUM"));
-    EXPECT_EQ(ResultTexts(form->resultsView), (QStringList{U("šuma"), U("šumsko područje")}));
+    EXPECT_EQ(ResultTexts(resultsView), (QStringList{U("šuma"), U("šumsko područje")}));
     Type(U("šumq"));
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
-    QTest::keyClick(form->searchBox, Qt::Key_Backspace);
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 2);
-    form->showID->trigger();
-    EXPECT_EQ(ResultTexts(form->resultsView).front(), U("šuma : Id. 320"));
+    EXPECT_EQ(resultsView->model()->rowCount(), 0);
+    QTest::keyClick(searchBox, Qt::Key_Backspace);
+    EXPECT_EQ(resultsView->model()->rowCount(), 2);
+    item("showID")->trigger();
+    EXPECT_EQ(ResultTexts(resultsView).front(), U("šuma : Id. 320"));
 }
 
 // Pure red pixels of row `row` of the result list: their leftmost and rightmost x.
@@ -346,71 +373,70 @@ std::pair<int, int> RedSpan(QListView* list, int row) {
 TEST_F(Browser, MatchedPartIsDrawnInPureRed) {
     Open();
     Type(U("ka"));
-    const auto [startFirst, startLast] = RedSpan(form->resultsView, 0); // "kamen"
+    const auto [startFirst, startLast] = RedSpan(resultsView, 0); // "kamen"
     ASSERT_GE(startFirst, 0);
     EXPECT_LT(startFirst, 45); // right after the image
-    const int row =
-        static_cast<int>(ResultTexts(form->resultsView).indexOf(U("zaštita krajolika")));
-    const auto [laterFirst, laterLast] = RedSpan(form->resultsView, row);
+    const int row = static_cast<int>(ResultTexts(resultsView).indexOf(U("zaštita krajolika")));
+    const auto [laterFirst, laterLast] = RedSpan(resultsView, row);
     ASSERT_GE(laterFirst, 0);
     EXPECT_GT(laterFirst, startFirst + 60); // "ka" at the end of the caption
     EXPECT_LT(laterLast - laterFirst, 30);
     // The red run stays red on a selected row.
-    form->resultsView->setCurrentIndex(form->resultsView->model()->index(0, 0));
-    EXPECT_GE(RedSpan(form->resultsView, 0).first, 0);
+    resultsView->setCurrentIndex(resultsView->model()->index(0, 0));
+    EXPECT_GE(RedSpan(resultsView, 0).first, 0);
     Type(QString());
-    EXPECT_EQ(RedSpan(form->resultsView, 0).first, -1); // empty search: no red run
+    EXPECT_EQ(RedSpan(resultsView, 0).first, -1); // empty search: no red run
 }
 
 TEST_F(Browser, SearchHistoryRules) {
     Open();
     Type(U("šuma"));
-    QTest::keyClick(form->searchBox, Qt::Key_Return);
-    QTest::keyClick(form->searchBox, Qt::Key_Return);
-    EXPECT_EQ(form->searchBox->count(), 2);
-    EXPECT_EQ(form->searchBox->itemText(1), U("šuma"));
+    QTest::keyClick(searchBox, Qt::Key_Return);
+    QTest::keyClick(searchBox, Qt::Key_Return);
+    EXPECT_EQ(searchBox->count(), 2);
+    EXPECT_EQ(searchBox->itemText(1), U("šuma"));
     Type(U("ŠUMA"));
-    form->treeView->setFocus(); // leaving the box: equal but for case, nothing added
+    treeView->setFocus(); // leaving the box: equal but for case, nothing added
     QTest::qWait(10);
-    EXPECT_EQ(form->searchBox->count(), 2);
+    EXPECT_EQ(searchBox->count(), 2);
     Type(U("kamen"));
-    form->treeView->setFocus();
+    treeView->setFocus();
     QTest::qWait(10);
-    EXPECT_EQ(form->searchBox->count(), 3);
-    EXPECT_EQ(form->searchBox->currentText(), U("kamen"));
+    EXPECT_EQ(searchBox->count(), 3);
+    EXPECT_EQ(searchBox->currentText(), U("kamen"));
     // Choosing an entry runs the search again.
-    form->searchBox->setCurrentIndex(0);
-    EXPECT_EQ(ResultTexts(form->resultsView), (QStringList{U("šuma")}));
+    searchBox->setCurrentIndex(0);
+    EXPECT_EQ(ResultTexts(resultsView), (QStringList{U("šuma")}));
 }
 
 TEST_F(Browser, ClickOrEnterOnHitSelectsItsRecord) {
     Open();
     form->locateRecord(320); // another branch is open
     Type(U("predsjedni"));
-    ASSERT_EQ(ResultTexts(form->resultsView),
+    ASSERT_EQ(ResultTexts(resultsView),
               (QStringList{U("predsjednički izbori"), U("predsjednik")})); // č before k
-    const QRect r = form->resultsView->visualRect(form->resultsView->model()->index(0, 0));
-    QTest::mouseClick(form->resultsView->viewport(), Qt::LeftButton, {}, r.center());
-    QTreeWidgetItem* item = form->treeView->currentItem();
+    const QRect r = resultsView->visualRect(resultsView->model()->index(0, 0));
+    QTest::mouseClick(resultsView->viewport(), Qt::LeftButton, {}, r.center());
+    QTreeWidgetItem* item = treeView->currentItem();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(TEurovocWinForm::referenceOf(item), 240);
-    EXPECT_FALSE(form->treeView->topLevelItem(1)->isExpanded()); // collapsed
-    form->resultsView->setFocus();
-    form->resultsView->setCurrentIndex(form->resultsView->model()->index(1, 0));
-    QTest::keyClick(form->resultsView, Qt::Key_Return);
-    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 230);
+    EXPECT_FALSE(treeView->topLevelItem(1)->isExpanded()); // collapsed
+    resultsView->setFocus();
+    resultsView->setCurrentIndex(resultsView->model()->index(1, 0));
+    QTest::keyClick(resultsView, Qt::Key_Return);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 230);
 }
 
 TEST_F(Browser, UFHitSelectsItsRecordOrItsEntry) {
     Open();
     Type(U("zemlja"));
-    ASSERT_EQ(form->resultsView->model()->rowCount(), 1);
-    form->resultsView->setCurrentIndex(form->resultsView->model()->index(0, 0));
-    form->goToSelectedResult();
-    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 200);
-    form->showUF->trigger();
-    form->goToSelectedResult();
-    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 1000200);
+    ASSERT_EQ(resultsView->model()->rowCount(), 1);
+    resultsView->setCurrentIndex(resultsView->model()->index(0, 0));
+    QTest::keyClick(resultsView, Qt::Key_Return);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 200);
+    item("showUF")->trigger();
+    QTest::keyClick(resultsView, Qt::Key_Return);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 1000200);
 }
 
 TEST_F(Browser, OnlyVisibleHitsAreConverted) {
@@ -428,11 +454,11 @@ TEST_F(Browser, OnlyVisibleHitsAreConverted) {
         }
         out << "</T>\n";
     }
-    ASSERT_TRUE(OpenFromMenu(*form, QString::fromStdString(file)).isEmpty());
+    ASSERT_TRUE(OpenFile(QString::fromStdString(file)).isEmpty());
     QTest::qWait(50);
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 5001);
-    const int rowHeight = form->resultsView->sizeHintForRow(0);
-    const int visible = form->resultsView->viewport()->height() / std::max(1, rowHeight) + 2;
+    EXPECT_EQ(resultsView->model()->rowCount(), 5001);
+    const int rowHeight = resultsView->sizeHintForRow(0);
+    const int visible = resultsView->viewport()->height() / std::max(1, rowHeight) + 2;
     EXPECT_LE(form->convertedResultRows(), 3 * visible);
     EXPECT_GT(form->convertedResultRows(), 0);
 }
@@ -440,12 +466,12 @@ TEST_F(Browser, OnlyVisibleHitsAreConverted) {
 TEST_F(Browser, HoverShowsEntryAndHidesLater) {
     Open();
     form->locateRecord(200);
-    QTreeWidgetItem* state = form->treeView->currentItem();
-    form->treeView->setCurrentItem(nullptr);
+    QTreeWidgetItem* state = treeView->currentItem();
+    treeView->setCurrentItem(nullptr);
     HoverItem(state);
-    ASSERT_TRUE(form->hintFrame->isVisible());
+    ASSERT_TRUE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), 200);
-    EXPECT_EQ(form->treeView->currentItem(), state); // hovering selects
+    EXPECT_EQ(treeView->currentItem(), state); // hovering selects
     QStringList lines;
     for (TLinkLabel* l : form->hintLineLabels()) {
         lines << l->text();
@@ -462,161 +488,160 @@ TEST_F(Browser, HoverShowsEntryAndHidesLater) {
     EXPECT_EQ(labels.back()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(labels.back()->cursor().shape(), Qt::PointingHandCursor);
     // Placed below the item in the upper half, as wide as the rest of the tree.
-    const QRect item = form->treeView->visualItemRect(state);
-    const QPoint below =
-        form->treeView->viewport()->mapTo(form->centralWidget(), item.bottomLeft());
-    EXPECT_GE(form->hintFrame->y(), below.y() - 3);
-    EXPECT_LE(form->hintFrame->y(), below.y() + 3);
-    EXPECT_GE(form->hintFrame->height(), 50);
-    EXPECT_LE(form->hintFrame->height(), 300);
+    const QRect item = treeView->visualItemRect(state);
+    const QPoint below = treeView->viewport()->mapTo(form->centralWidget(), item.bottomLeft());
+    EXPECT_GE(hintFrame->y(), below.y() - 3);
+    EXPECT_LE(hintFrame->y(), below.y() + 3);
+    EXPECT_GE(hintFrame->height(), 50);
+    EXPECT_LE(hintFrame->height(), 300);
 
     // Onto the white space right of the text: hidden 1500 ms later, not at once.
-    QTest::mouseMove(form->treeView->viewport(),
-                     QPoint(form->treeView->viewport()->width() - 2, item.center().y()));
+    QTest::mouseMove(treeView->viewport(),
+                     QPoint(treeView->viewport()->width() - 2, item.center().y()));
     QTest::qWait(20);
-    EXPECT_TRUE(form->hintFrame->isVisible());
-    EXPECT_TRUE(form->Timer->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!form->hintFrame->isVisible(), 3000);
+    EXPECT_TRUE(hintFrame->isVisible());
+    EXPECT_TRUE(Timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!hintFrame->isVisible(), 3000);
     EXPECT_EQ(form->shownHintId(), -1);
 }
 
 TEST_F(Browser, PointerInHintKeepsItAndLinkClickSelects) {
     Open();
     form->locateRecord(200);
-    QTreeWidgetItem* state = form->treeView->currentItem();
+    QTreeWidgetItem* state = treeView->currentItem();
     HoverItem(state);
-    ASSERT_TRUE(form->hintFrame->isVisible());
+    ASSERT_TRUE(hintFrame->isVisible());
     TLinkLabel* link = form->hintLineLabels().back();
     // Into the hint: the pointer enters it, no hide is scheduled.
     QTest::mouseMove(link, QPoint(5, link->height() / 2));
     QTest::qWait(20);
-    EXPECT_FALSE(form->Timer->isActive());
+    EXPECT_FALSE(Timer->isActive());
     QTest::qWait(1700);
-    EXPECT_TRUE(form->hintFrame->isVisible());
+    EXPECT_TRUE(hintFrame->isVisible());
     EXPECT_TRUE(link->font().underline());
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
-    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 220);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 220);
     // A plain line does nothing.
     TLinkLabel* plain = form->hintLineLabels().front();
     QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 220);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 220);
 }
 
 TEST_F(Browser, HintHeightWidthAndPlacement) {
     Open();
     form->locateRecord(330); // fifteen scope notes: more than the hint may take
-    HoverItem(form->treeView->currentItem());
-    ASSERT_TRUE(form->hintFrame->isVisible());
-    EXPECT_EQ(form->hintFrame->height(), 300);
+    HoverItem(treeView->currentItem());
+    ASSERT_TRUE(hintFrame->isVisible());
+    EXPECT_EQ(hintFrame->height(), 300);
 
     // Narrow tree: the hint starts further left to stay 150 wide.
     form->resize(300, 630);
     QTest::qWait(20);
-    QTreeWidgetItem* top = form->treeView->topLevelItem(0);
-    const QRect r = form->treeView->visualItemRect(top);
-    QTest::mouseMove(form->treeView->viewport(), QPoint(r.left() + 120, r.center().y()));
+    QTreeWidgetItem* top = treeView->topLevelItem(0);
+    const QRect r = treeView->visualItemRect(top);
+    QTest::mouseMove(treeView->viewport(), QPoint(r.left() + 120, r.center().y()));
     QTest::qWait(20);
-    ASSERT_TRUE(form->hintFrame->isVisible());
+    ASSERT_TRUE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), 100);
-    EXPECT_EQ(form->hintFrame->width(), 150);
+    EXPECT_EQ(hintFrame->width(), 150);
 
     // Low window: an item in the lower half gets its hint above it.
     form->resize(913, 300);
     QTest::qWait(20);
     form->locateRecord(240);
     form->locateRecord(360);
-    QTreeWidgetItem* low = form->treeView->currentItem();
-    const QRect lr = form->treeView->visualItemRect(low);
+    QTreeWidgetItem* low = treeView->currentItem();
+    const QRect lr = treeView->visualItemRect(low);
     ASSERT_GT(lr.center().y(), form->frameGeometry().height() / 2);
     HoverItem(low);
-    ASSERT_TRUE(form->hintFrame->isVisible());
-    const QPoint itemTop = form->treeView->viewport()->mapTo(form->centralWidget(), lr.topLeft());
-    EXPECT_LE(form->hintFrame->geometry().bottom(), itemTop.y() + 2);
+    ASSERT_TRUE(hintFrame->isVisible());
+    const QPoint itemTop = treeView->viewport()->mapTo(form->centralWidget(), lr.topLeft());
+    EXPECT_LE(hintFrame->geometry().bottom(), itemTop.y() + 2);
 }
 
 TEST_F(Browser, UFEntriesGetNoHintInTreeButTheirHitDoes) {
     Open();
-    form->showUF->trigger();
+    item("showUF")->trigger();
     form->locateRecord(2000200);
-    QTreeWidgetItem* entry = form->treeView->currentItem();
+    QTreeWidgetItem* entry = treeView->currentItem();
     ASSERT_NE(entry, nullptr);
     HoverItem(entry);
-    EXPECT_FALSE(form->hintFrame->isVisible());
+    EXPECT_FALSE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), 2000200);
 
     Type(U("nacija"));
-    ASSERT_EQ(form->resultsView->model()->rowCount(), 1);
-    const QRect row = form->resultsView->visualRect(form->resultsView->model()->index(0, 0));
+    ASSERT_EQ(resultsView->model()->rowCount(), 1);
+    const QRect row = resultsView->visualRect(resultsView->model()->index(0, 0));
     // Below the only hit: no record under the pointer, which forgets the last one.
-    QTest::mouseMove(form->resultsView->viewport(), QPoint(row.left() + 8, row.bottom() + 40));
+    QTest::mouseMove(resultsView->viewport(), QPoint(row.left() + 8, row.bottom() + 40));
     QTest::qWait(20);
     EXPECT_EQ(form->shownHintId(), -1);
-    QTest::mouseMove(form->resultsView->viewport(), QPoint(row.left() + 60, row.center().y()));
+    QTest::mouseMove(resultsView->viewport(), QPoint(row.left() + 60, row.center().y()));
     QTest::qWait(20);
-    EXPECT_FALSE(form->hintFrame->isVisible()); // on the text, not the image
-    QTest::mouseMove(form->resultsView->viewport(), QPoint(row.left() + 8, row.center().y()));
+    EXPECT_FALSE(hintFrame->isVisible()); // on the text, not the image
+    QTest::mouseMove(resultsView->viewport(), QPoint(row.left() + 8, row.center().y()));
     QTest::qWait(20);
-    ASSERT_TRUE(form->hintFrame->isVisible());
+    ASSERT_TRUE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), 2000200);
     EXPECT_EQ(form->hintLineLabels().front()->text(), U("država"));
     // It covers the tree from 40 pixels right of its left edge.
-    const QPoint treeLeft = form->treeView->viewport()->mapTo(form->centralWidget(), QPoint(0, 0));
-    EXPECT_EQ(form->hintFrame->x(), treeLeft.x() + 40);
+    const QPoint treeLeft = treeView->viewport()->mapTo(form->centralWidget(), QPoint(0, 0));
+    EXPECT_EQ(hintFrame->x(), treeLeft.x() + 40);
 }
 
 // Opens the find dialog, types `keys` into a cleared Id field and confirms with Enter.
 // Returns what the field showed and the message box text, if one came up.
-std::pair<QString, QString> FindById(TEurovocWinForm& form, const QString& keys,
+std::pair<QString, QString> FindById(QAction* findItem, const QString& keys,
                                      QString* shownAtStart = nullptr) {
     QString field;
-    MessageBoxWatcher watch;
-    WithModal([&] { form.PronadjiId->trigger(); },
-              [&](QWidget* modal) {
-                  auto* dialog = qobject_cast<TEurovocWinFindForm*>(modal);
-                  ASSERT_NE(dialog, nullptr);
-                  EXPECT_EQ(dialog->windowTitle(), U("Pronadji Id"));
-                  if (shownAtStart) {
-                      *shownAtStart = dialog->IdEdit->text();
-                  }
-                  dialog->IdEdit->selectAll();
-                  QTest::keyClick(dialog->IdEdit, Qt::Key_Backspace);
-                  TypeText(dialog->IdEdit, keys);
-                  field = dialog->IdEdit->text();
-                  QTest::keyClick(dialog->IdEdit, Qt::Key_Return);
-              });
-    for (int i = 0; i < 30 && watch.message.isEmpty(); ++i) {
-        QTest::qWait(10);
-    }
-    return {field, watch.message};
+    NextDialog<TEurovocWinFindForm>([&](TEurovocWinFindForm& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), U("Pronadji Id"));
+        auto* edit = Part<QLineEdit>(dialog, "IdEdit");
+        ASSERT_NE(edit, nullptr);
+        if (shownAtStart) {
+            *shownAtStart = edit->text();
+        }
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        TypeText(edit, keys);
+        field = edit->text();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible()); // Enter pressed the default button
+    });
+    const QString message = MessageOf([&] { findItem->trigger(); });
+    EXPECT_EQ(TModalDialog::pendingActions(), 0) << "no find dialog was opened";
+    return {field, message};
 }
 
 TEST_F(Browser, FindByIdFiltersInputAndLocates) {
     Open();
-    const auto [field, message] = FindById(*form, U("2a4-x0"));
+    const auto [field, message] = FindById(item("PronadjiId"), U("2a4-x0"));
     EXPECT_EQ(field, U("240"));
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 240);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 240);
     EXPECT_EQ(form->lastConfirmedId(), 240);
     QString shown;
-    const auto missing = FindById(*form, U("999"), &shown);
+    const auto missing = FindById(item("PronadjiId"), U("999"), &shown);
     EXPECT_EQ(shown, U("240")); // the Id confirmed last
     EXPECT_EQ(missing.second, U("Greška|Zapis sa Id=999 ne postoji."));
-    EXPECT_EQ(FindById(*form, U("0")).second, U("Greška|Zapis sa Id=0 ne postoji."));
-    EXPECT_EQ(FindById(*form, QString()).second, U("Greška|Zapis sa Id=0 ne postoji."));
+    EXPECT_EQ(FindById(item("PronadjiId"), U("0")).second, U("Greška|Zapis sa Id=0 ne postoji."));
+    EXPECT_EQ(FindById(item("PronadjiId"), QString()).second,
+              U("Greška|Zapis sa Id=0 ne postoji."));
     // A UF reference beyond the record's entries names nothing.
-    form->showUF->trigger();
-    EXPECT_EQ(FindById(*form, U("9000200")).second, U("Greška|Zapis sa Id=9000200 ne postoji."));
+    item("showUF")->trigger();
+    EXPECT_EQ(FindById(item("PronadjiId"), U("9000200")).second,
+              U("Greška|Zapis sa Id=9000200 ne postoji."));
 }
 
 TEST_F(Browser, FindByIdSuppressesTheHintUnderThePointer) {
     Open();
-    QTreeWidgetItem* top = form->treeView->topLevelItem(0);
+    QTreeWidgetItem* top = treeView->topLevelItem(0);
     HoverItem(top);
     ASSERT_EQ(form->shownHintId(), 100);
-    const auto result = FindById(*form, U("320"));
+    const auto result = FindById(item("PronadjiId"), U("320"));
     EXPECT_TRUE(result.second.isEmpty());
     EXPECT_EQ(form->suppressedHintId(), 100);
-    EXPECT_EQ(TEurovocWinForm::referenceOf(form->treeView->currentItem()), 320);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 320);
 }
 
 TEST(FindForm, ReadsIdsLikeTheDialog) {
@@ -633,43 +658,43 @@ TEST(FindForm, ReadsIdsLikeTheDialog) {
 TEST_F(Browser, FailedOpeningKeepsTheOpenThesaurus) {
     Open();
     form->locateRecord(200);
-    HoverItem(form->treeView->currentItem());
-    const QString message = OpenFromMenu(*form, dataDir + QStringLiteral("/broken.xrf"));
+    HoverItem(treeView->currentItem());
+    const QString message = OpenFile(dataDir + QStringLiteral("/broken.xrf"));
     EXPECT_TRUE(message.startsWith(U("Greška|Baza \""))) << message.toStdString();
     EXPECT_TRUE(message.endsWith(U("broken.xrf\" se ne može otvoriti."))) << message.toStdString();
-    EXPECT_FALSE(form->progressBar->isVisible());
+    EXPECT_FALSE(progressBar->isVisible());
     // Tree, hits and hint still belong to the open thesaurus and still work.
-    EXPECT_EQ(form->treeView->topLevelItemCount(), 3);
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 18);
+    EXPECT_EQ(treeView->topLevelItemCount(), 3);
+    EXPECT_EQ(resultsView->model()->rowCount(), 18);
     Type(U("kamen"));
-    EXPECT_EQ(ResultTexts(form->resultsView), (QStringList{U("kamen")}));
-    HoverItem(form->treeView->topLevelItem(1));
+    EXPECT_EQ(ResultTexts(resultsView), (QStringList{U("kamen")}));
+    HoverItem(treeView->topLevelItem(1));
     EXPECT_EQ(form->shownHintId(), 300);
 }
 
 TEST_F(Browser, FailedOpeningOfTheFirstDatabaseLeavesItEmpty) {
-    const QString message = OpenFromMenu(*form, dataDir + QStringLiteral("/broken.xrf"));
+    const QString message = OpenFile(dataDir + QStringLiteral("/broken.xrf"));
     EXPECT_TRUE(message.startsWith(U("Greška|Baza \"")));
-    EXPECT_EQ(form->treeView->topLevelItemCount(), 0);
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
+    EXPECT_EQ(treeView->topLevelItemCount(), 0);
+    EXPECT_EQ(resultsView->model()->rowCount(), 0);
     Type(U("a"));
-    EXPECT_EQ(form->resultsView->model()->rowCount(), 0);
+    EXPECT_EQ(resultsView->model()->rowCount(), 0);
 }
 
 // Not a check: a picture of the browser for a person to look at.
 TEST_F(Browser, Screenshot) {
     const QString real = QStringLiteral(LUMO_SHARED_DATA_DIR "/eurovoc/eurovoc.xml.gz");
     const bool haveReal = QFileInfo::exists(real);
-    ASSERT_TRUE(OpenFromMenu(*form, haveReal ? real : fixture).isEmpty());
+    ASSERT_TRUE(OpenFile(haveReal ? real : fixture).isEmpty());
     form->resize(913, 630);
     QTest::qWait(50);
     Type(haveReal ? U("okoliš") : U("ka"));
     form->locateRecord(haveReal ? 5211 : 240);
-    if (QTreeWidgetItem* item = form->treeView->currentItem()) {
+    if (QTreeWidgetItem* item = treeView->currentItem()) {
         HoverItem(item);
     }
     QTest::qWait(50);
-    form->grab().save(QStringLiteral(LUMO_BINARY_DIR "/browser.png"));
+    EXPECT_TRUE(form->grab().save(QStringLiteral(LUMO_BINARY_DIR "/browser.png")));
 }
 
 } // namespace

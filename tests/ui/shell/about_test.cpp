@@ -1,6 +1,8 @@
 // The about box: its texts and the web addresses it opens.
-#include "ui/browser/LinkLabel.h"
+#include "ui/platform/LinkLabel.h"
 #include "ui/shell/AboutLumo.h"
+
+#include "tests/ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -21,6 +23,16 @@ struct UrlCatcher {
     QUrl last() const { return browser.source(); }
 };
 
+QLabel* Text(const TAboutBox& box, const char* name) {
+    return Part<QLabel>(box, name);
+}
+TLinkLabel* Link(const TAboutBox& box, const char* name) {
+    return Part<TLinkLabel>(box, name);
+}
+QPushButton* Button(const TAboutBox& box, const char* name) {
+    return Part<QPushButton>(box, name);
+}
+
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
@@ -31,14 +43,15 @@ TEST(About, CaptionTitleAndCredits) {
     TAboutBox box;
     EXPECT_EQ(box.windowTitle(), U("O programu"));
     EXPECT_EQ(box.size(), QSize(429, 474));
-    EXPECT_EQ(box.Label21->text(), U("Telar - Lumo " LUMO_VERSION));
-    EXPECT_TRUE(box.Label21->font().bold());
-    EXPECT_EQ(box.Label6->text(), U("Prosinac 2004."));
-    EXPECT_EQ(box.Button1->text(), U("OK"));
-    EXPECT_EQ(box.link1->text(), U("https://op.europa.eu/en/web/eu-vocabularies"));
-    EXPECT_EQ(box.Label1->text(), U("https://github.com/apertium/apertium-hbs"));
-    EXPECT_EQ(box.Label2->text(), U("https://www.apertium.org"));
-    for (TLinkLabel* link : {box.link1, box.Label1, box.Label2, box.Label3}) {
+    EXPECT_EQ(Text(box, "Label21")->text(), U("Telar - Lumo " LUMO_VERSION));
+    EXPECT_TRUE(Text(box, "Label21")->font().bold());
+    EXPECT_EQ(Text(box, "Label6")->text(), U("Prosinac 2004."));
+    EXPECT_EQ(Button(box, "Button1")->text(), U("OK"));
+    EXPECT_EQ(Link(box, "link1")->text(), U("https://op.europa.eu/en/web/eu-vocabularies"));
+    EXPECT_EQ(Link(box, "Label1")->text(), U("https://github.com/apertium/apertium-hbs"));
+    EXPECT_EQ(Link(box, "Label2")->text(), U("https://www.apertium.org"));
+    for (const char* name : {"link1", "Label1", "Label2", "Label3"}) {
+        TLinkLabel* link = Link(box, name);
         EXPECT_TRUE(link->isLink());
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -52,11 +65,13 @@ TEST(About, ClickOpensTheAddressThroughTheDesktop) {
     TAboutBox box;
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    QTest::mouseClick(box.Label1, Qt::LeftButton, {}, QPoint(4, box.Label1->height() / 2));
+    QTest::mouseClick(Link(box, "Label1"), Qt::LeftButton, {},
+                      QPoint(4, Link(box, "Label1")->height() / 2));
     EXPECT_EQ(catcher.last(), QUrl(QStringLiteral("https://github.com/apertium/apertium-hbs")));
     // An empty caption asks for an empty address: nothing opens, nothing breaks.
-    box.Label2->setText(QString());
-    box.link1Click(box.Label2);
+    TLinkLabel* empty = Link(box, "Label2");
+    empty->setText(QString());
+    QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(4, empty->height() / 2));
     EXPECT_EQ(catcher.last(), QUrl(QStringLiteral("https://github.com/apertium/apertium-hbs")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
@@ -65,7 +80,7 @@ TEST(About, OkAndEscOnlyHideIt) {
     TAboutBox box;
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    QTest::mouseClick(box.Button1, Qt::LeftButton);
+    QTest::mouseClick(Button(box, "Button1"), Qt::LeftButton);
     EXPECT_FALSE(box.isVisible());
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));

@@ -6,15 +6,21 @@
 #include "ui/browser/EurovocWin.h"
 #include "ui/platform/RichTextView.h"
 #include "ui/shell/Document.h"
+#include "ui/shell/InsertPojavnica.h"
 #include "ui/shell/Startup.h"
 
 #include "tests/ui/UiTestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,10 +179,10 @@ TEST_F(BadInput, ThesaurusFilesKeepTheOpenThesaurus) {
         TEurovocWinForm form;
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        const QStringList before = TopLevel(form.treeView);
+        const QStringList before = TopLevel(Part<QTreeWidget>(form, "treeView"));
         ASSERT_EQ(before, QStringList{QStringLiteral("POLITIKA : Id. 1")});
-        TypeText(form.searchBox->lineEdit(), QStringLiteral("dr"));
-        ASSERT_EQ(form.resultsView->model()->rowCount(), 1);
+        TypeText(Part<QComboBox>(form, "searchBox")->lineEdit(), QStringLiteral("dr"));
+        ASSERT_EQ(Part<QListView>(form, "resultsView")->model()->rowCount(), 1);
 
         const QString file = path(c.file);
         {
@@ -185,22 +191,22 @@ TEST_F(BadInput, ThesaurusFilesKeepTheOpenThesaurus) {
                 WriteBytes(file.left(file.size() - 3) + QStringLiteral("mst"), c.master);
             }
         }
-        const QString message = OpenFromMenu(form, file);
+        const QString message = OpenThroughDialog(Part<QAction>(form, "otvoriBazu"), file);
         if (c.refused) {
             EXPECT_TRUE(message.startsWith(QString::fromUtf8("Greška|"))) << message.toStdString();
             EXPECT_TRUE(message.contains(QFileInfo(file).fileName())) << message.toStdString();
             // Still there and usable: the tree, the search and the hits.
-            EXPECT_EQ(TopLevel(form.treeView), before);
-            if (QTreeWidgetItem* top = form.treeView->topLevelItem(0)) {
-                form.treeView->expandItem(top);
+            EXPECT_EQ(TopLevel(Part<QTreeWidget>(form, "treeView")), before);
+            if (QTreeWidgetItem* top = Part<QTreeWidget>(form, "treeView")->topLevelItem(0)) {
+                Part<QTreeWidget>(form, "treeView")->expandItem(top);
                 EXPECT_EQ(top->childCount(), 1);
             }
-            EXPECT_EQ(form.resultsView->model()->rowCount(), 1);
-            TypeText(form.searchBox->lineEdit(), QStringLiteral("ž"));
-            EXPECT_EQ(form.resultsView->model()->rowCount(), 1);
+            EXPECT_EQ(Part<QListView>(form, "resultsView")->model()->rowCount(), 1);
+            TypeText(Part<QComboBox>(form, "searchBox")->lineEdit(), QStringLiteral("ž"));
+            EXPECT_EQ(Part<QListView>(form, "resultsView")->model()->rowCount(), 1);
         } else {
             EXPECT_EQ(message, QString());
-            EXPECT_EQ(TopLevel(form.treeView), c.topLevel);
+            EXPECT_EQ(TopLevel(Part<QTreeWidget>(form, "treeView")), c.topLevel);
         }
     }
 }
@@ -226,8 +232,10 @@ TEST_F(BadInput, DocumentsKeepTheOpenDocument) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(form.openFile(path("good.xml")));
     const QString caption = form.windowTitle();
-    const QString shown = form.RichEdit1->document()->toPlainText();
-    const int forms = form.StringGrid1->model()->rowCount();
+    auto* view = Part<RichTextView>(form, "RichEdit1");
+    auto* grid = Part<QTableView>(form, "StringGrid1");
+    const QString shown = view->document()->toPlainText();
+    const int forms = grid->model()->rowCount();
     ASSERT_GT(forms, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,14 +249,17 @@ TEST_F(BadInput, DocumentsKeepTheOpenDocument) {
         EXPECT_TRUE(message.contains(QFileInfo(file).fileName())) << message.toStdString();
         // Still the previous document: caption, view, lists and search.
         EXPECT_EQ(form.windowTitle(), caption);
-        EXPECT_EQ(form.RichEdit1->document()->toPlainText(), shown);
-        EXPECT_EQ(form.StringGrid1->model()->rowCount(), forms);
-        form.searchText = "knjiga";
-        form.searchKind = 1;
-        form.caseSensitive = false;
-        form.RichEdit1->selectRange(0, 0);
-        form.findWord();
-        EXPECT_EQ(form.RichEdit1->textCursor().selectedText(), QStringLiteral("Knjiga"));
+        EXPECT_EQ(view->document()->toPlainText(), shown);
+        EXPECT_EQ(grid->model()->rowCount(), forms);
+        NextDialog<TInsertPojavnicaForm>([](TInsertPojavnicaForm& dialog) {
+            Part<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("knjiga"));
+            Part<QRadioButton>(dialog, "RadioButton1")->setChecked(true);
+            Part<QCheckBox>(dialog, "CheckBox1")->setChecked(false);
+            QTest::mouseClick(Part<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+        });
+        view->selectRange(0, 0);
+        Part<QAction>(form, "Pronadjilemu1")->trigger();
+        EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Knjiga"));
     }
 }
 
@@ -273,14 +284,15 @@ TEST_F(BadInput, LexiconsEndStartUpWithTheMessage) {
         if (c.present) {
             WriteBytes(path("vjesnik-ucenje.kelda-2.0-1-ea.bin.gz"), c.bytes);
         }
-        MessageBoxWatcher watch;
-        const int result = RunLumo(*qApp, [](const ProgressFunction& progress) {
-            return std::make_unique<TDocumentForm>(nullptr, progress);
+        int result = -1;
+        const QString message = MessageOf([&] {
+            result = RunLumo(*qApp, [](const ProgressFunction& progress) {
+                return std::make_unique<TDocumentForm>(nullptr, progress);
+            });
         });
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(watch.message,
-                  QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. "
-                                 "Ponovno pokrenite program."));
+        EXPECT_EQ(message, QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. "
+                                          "Ponovno pokrenite program."));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "ui/platform/RtfReader.h"
 #include "ui/shell/InsertPojavnica.h"
 
+#include "tests/ui/UiTestSupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -27,7 +28,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -54,55 +54,22 @@ std::string iso(const QString& text) {
     return fromCp1250.Convert(ToCp1250(text));
 }
 
-// Runs `action`, closing the message box it shows; returns that box's text ("" if none).
+// Runs `action`, answering the message box it shows; returns that box's text ("" if none).
 QString messageFrom(const std::function<void()>& action) {
-    QString text;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    timer.start();
-    action();
-    timer.stop();
-    return text;
-}
-
-// Calls `act` with the next modal widget of type T once it is on screen. Polls, so a busy
-// machine that shows the widget late changes nothing.
-// A pending answer never outlives the next one: an answer meant for a dialog that did not
-// come must not answer a later one.
-QPointer<QTimer> pendingAnswer;
-
-template <class T> void onModal(std::function<void(T*)> act) {
-    delete pendingAnswer.data();
-    auto* timer = new QTimer();
-    pendingAnswer = timer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (widget == nullptr || !widget->isVisible()) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        act(widget);
-    });
-    timer->start();
+    const QString shown = MessageOf(action);
+    return shown.mid(shown.indexOf(QLatin1Char('|')) + 1);
 }
 
 // Answers the next search dialog with `text`, the kind and the check box, then OK.
 void answerSearchDialog(const QString& text, bool lemma, bool caseSensitive) {
-    onModal<TInsertPojavnicaForm>([=](TInsertPojavnicaForm* dialog) {
-        dialog->Edit1->selectAll();
-        dialog->Edit1->insert(text); // typed; keyClicks knows no letters beyond ASCII
-        dialog->CheckBox1->setChecked(caseSensitive);
-        QRadioButton* kind = lemma ? dialog->RadioButton2 : dialog->RadioButton1;
+    NextDialog<TInsertPojavnicaForm>([=](TInsertPojavnicaForm& dialog) {
+        auto* edit = Part<QLineEdit>(dialog, "Edit1");
+        edit->selectAll();
+        edit->insert(text); // typed; keyClicks knows no letters beyond ASCII
+        Part<QCheckBox>(dialog, "CheckBox1")->setChecked(caseSensitive);
+        auto* kind = Part<QRadioButton>(dialog, lemma ? "RadioButton2" : "RadioButton1");
         QTest::mouseClick(kind, Qt::LeftButton, {}, QPoint(6, kind->height() / 2));
-        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(dialog, "Button1"), Qt::LeftButton);
     });
 }
 
@@ -134,9 +101,13 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        view = form->RichEdit1;
+        view = Part<RichTextView>(*form, "RichEdit1");
+        StringGrid1 = Part<TStringGrid>(*form, "StringGrid1");
+        StringGrid2 = Part<TStringGrid>(*form, "StringGrid2");
         view->setFocus();
     }
+    // Chooses the menu item `name`, as a click on it does.
+    void choose(const char* name) { Part<QAction>(*form, name)->trigger(); }
 
     void open(const char* name) { ASSERT_TRUE(form->openFile(fixture(name))); }
 
@@ -189,6 +160,8 @@ protected:
     int progressCalls = 0;
     std::unique_ptr<TDocumentForm> form;
     RichTextView* view = nullptr;
+    TStringGrid* StringGrid1 = nullptr;
+    TStringGrid* StringGrid2 = nullptr;
 };
 
 QTemporaryDir* DocumentWindow::work = nullptr;
@@ -199,18 +172,18 @@ TEST_F(DocumentWindow, StartsEmptyWithLexiconLoaded) {
     EXPECT_EQ(form->size(), QSize(838, 647));
     EXPECT_TRUE(view->document()->isEmpty());
     EXPECT_TRUE(view->isReadOnly());
-    for (TStringGrid* grid : {form->StringGrid1, form->StringGrid2}) {
+    for (TStringGrid* grid : {StringGrid1, StringGrid2}) {
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_EQ(grid->model()->columnCount(), 1);
     }
-    EXPECT_EQ(form->StringGrid1->tag, 1);
-    EXPECT_EQ(form->StringGrid2->tag, 2);
+    EXPECT_EQ(StringGrid1->tag, 1);
+    EXPECT_EQ(StringGrid2->tag, 2);
     // From right to left: StringGrid2, StringGrid1, the view.
     auto* splitter = form->findChild<QSplitter*>();
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->widget(0), view);
-    EXPECT_EQ(splitter->widget(1), form->StringGrid1);
-    EXPECT_EQ(splitter->widget(2), form->StringGrid2);
+    EXPECT_EQ(splitter->widget(1), StringGrid1);
+    EXPECT_EQ(splitter->widget(2), StringGrid2);
     EXPECT_EQ(splitter->handleWidth(), 3);
     EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("Splitter1")), nullptr);
     EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("Splitter2")), nullptr);
@@ -253,35 +226,28 @@ TEST_F(DocumentWindow, MenusHaveTheirCaptionsAndShortcuts) {
     }
     EXPECT_EQ(menus, (QStringList{QStringLiteral("Datoteka"), QStringLiteral("Pronađi"),
                                   QStringLiteral("Formatiranje"), QStringLiteral("Pomoć")}));
-    EXPECT_TRUE(form->N1->isSeparator());
+    EXPECT_TRUE(Part<QAction>(*form, "N1")->isSeparator());
 }
 
 TEST_F(DocumentWindow, CommandsWithoutDocumentDoNothing) {
     const QString none = messageFrom([&] {
-        form->Zasivistoprijeci1Click();
-        form->Oznacileme1Click();
-        form->Ocistiformatiranja1Click();
+        choose("Zasivistoprijeci1");
+        choose("Oznacileme1");
+        choose("Ocistiformatiranja1");
         press(Qt::Key_F3);
         press(Qt::CTRL | Qt::Key_F);
-        QTest::mousePress(form->StringGrid1->heading()->viewport(), Qt::LeftButton, {},
-                          QPoint(5, 5));
-        form->StringGrid1DblClick(form->StringGrid1);
-        form->StringGrid2DblClick(form->StringGrid2);
+        QTest::mousePress(StringGrid1->heading()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseDClick(StringGrid1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseDClick(StringGrid2->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     });
     EXPECT_EQ(none, QString());
     EXPECT_TRUE(view->document()->isEmpty());
-    EXPECT_EQ(form->StringGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(StringGrid1->model()->rowCount(), 0);
 }
 
 TEST_F(DocumentWindow, OpensThroughTheDialog) {
-    onModal<QFileDialog>([&](QFileDialog* dialog) {
-        EXPECT_EQ(dialog->objectName(), QStringLiteral("OpenDialog1"));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(fixture("styled.xml"));
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    form->Otvori1Click();
+    EXPECT_EQ(Part<QFileDialog>(*form, "OpenDialog1")->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(OpenThroughDialog(Part<QAction>(*form, "Otvori1"), fixture("styled.xml")), QString());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("EUROVOC Sarna :: ") +
                                        QDir::toNativeSeparators(fixture("styled.xml")));
     EXPECT_TRUE(view->document()->toPlainText().contains(QStringLiteral("Knjiga o kući")));
@@ -290,8 +256,8 @@ TEST_F(DocumentWindow, OpensThroughTheDialog) {
 
 TEST_F(DocumentWindow, ListsAndTheirSortOrders) {
     open("styled.xml");
-    TStringGrid* forms = form->StringGrid1;
-    TStringGrid* lemmas = form->StringGrid2;
+    TStringGrid* forms = StringGrid1;
+    TStringGrid* lemmas = StringGrid2;
     EXPECT_EQ(heading(forms, 0), QStringLiteral("Različnica"));
     EXPECT_EQ(heading(forms, 1), QStringLiteral("Frekvencija"));
     EXPECT_EQ(heading(lemmas, 0), QStringLiteral("Lema"));
@@ -357,34 +323,37 @@ TEST_F(DocumentWindow, SortArrowShowsOrder) {
         }
         return QStringLiteral("none");
     };
-    EXPECT_EQ(arrowAt(form->StringGrid1, 0), QStringLiteral("up"));
-    EXPECT_EQ(arrowAt(form->StringGrid1, 1), QStringLiteral("none"));
-    EXPECT_EQ(arrowAt(form->StringGrid2, 1), QStringLiteral("down"));
-    EXPECT_EQ(arrowAt(form->StringGrid2, 0), QStringLiteral("none"));
-    QTest::mousePress(form->StringGrid1->heading()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(arrowAt(form->StringGrid1, 0), QStringLiteral("down"));
+    EXPECT_EQ(arrowAt(StringGrid1, 0), QStringLiteral("up"));
+    EXPECT_EQ(arrowAt(StringGrid1, 1), QStringLiteral("none"));
+    EXPECT_EQ(arrowAt(StringGrid2, 1), QStringLiteral("down"));
+    EXPECT_EQ(arrowAt(StringGrid2, 0), QStringLiteral("none"));
+    QTest::mousePress(StringGrid1->heading()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(arrowAt(StringGrid1, 0), QStringLiteral("down"));
 }
 
 TEST_F(DocumentWindow, DocumentWithoutKnownWordsHasEmptyLists) {
     open("unknown.xml");
-    EXPECT_EQ(form->StringGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(form->StringGrid2->model()->rowCount(), 0);
-    EXPECT_EQ(heading(form->StringGrid1, 0), QStringLiteral("Različnica"));
-    EXPECT_EQ(messageFrom([&] { form->StringGrid1DblClick(form->StringGrid1); }), QString());
+    EXPECT_EQ(StringGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(StringGrid2->model()->rowCount(), 0);
+    EXPECT_EQ(heading(StringGrid1, 0), QStringLiteral("Različnica"));
+    EXPECT_EQ(messageFrom([&] {
+                  QTest::mouseDClick(StringGrid1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+              }),
+              QString());
 }
 
 TEST_F(DocumentWindow, FormattingModesAsShown) {
     open("styled.xml");
     EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
 
-    form->Zasivistoprijeci1Click();
+    choose("Zasivistoprijeci1");
     EXPECT_TRUE(greyed(formatOf(QStringLiteral("je"))));      // unknown (too short)
     EXPECT_TRUE(greyed(formatOf(QStringLiteral("2004"))));    // unknown
     EXPECT_FALSE(greyed(formatOf(QStringLiteral("knjiga")))); // known
     EXPECT_FALSE(highlighted(formatOf(QStringLiteral("knjiga"))));
 
     // "kuće": the part it shares with its pattern kuć{a|e} is marked, the ending is not.
-    form->Oznacileme1Click();
+    choose("Oznacileme1");
     QTextCursor c = view->document()->find(QStringLiteral("kuće"));
     ASSERT_FALSE(c.isNull());
     EXPECT_TRUE(highlighted(RtfReader::formatAt(*view->document(), c.selectionStart() + 2)));
@@ -393,13 +362,13 @@ TEST_F(DocumentWindow, FormattingModesAsShown) {
 
     // Ctrl+C clears the formatting instead of copying.
     QApplication::clipboard()->setText(QStringLiteral("untouched"));
-    form->Zasivistoprijeci1Click();
+    choose("Zasivistoprijeci1");
     view->setFocus();
     view->selectRange(1, 6);
     press(Qt::CTRL | Qt::Key_C);
     EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
-    form->Ocistiformatiranja1Click();
+    choose("Ocistiformatiranja1");
     EXPECT_FALSE(greyed(formatOf(QStringLiteral("je"))));
     EXPECT_FALSE(highlighted(formatOf(QStringLiteral("kuće"))));
 }
@@ -427,10 +396,8 @@ TEST_F(DocumentWindow, ViewCharactersMatchTheWriter) {
     // Every token lands in the view exactly where the writer says it does.
     for (const char* name : {"styled.xml", "plain.xml", "unknown.xml"}) {
         open(name);
-        for (void (TDocumentForm::*mode)() :
-             {&TDocumentForm::Ocistiformatiranja1Click, &TDocumentForm::Zasivistoprijeci1Click,
-              &TDocumentForm::Oznacileme1Click}) {
-            (form.get()->*mode)();
+        for (const char* mode : {"Ocistiformatiranja1", "Zasivistoprijeci1", "Oznacileme1"}) {
+            choose(mode);
             const QString text = view->document()->toRawText();
             for (const auto& [node, offset] : form->writer()->viewPositions()) {
                 QString expected = shownIso(node->data->text);
@@ -446,7 +413,7 @@ TEST_F(DocumentWindow, WordFormSearchSelectsEachMatchAndWraps) {
     view->setFocus();
     answerSearchDialog(QStringLiteral("KNJIGA"), false, false);
     press(Qt::CTRL | Qt::Key_F);
-    EXPECT_EQ(form->searchText, "knjiga");
+    EXPECT_EQ(form->currentSearchText(), "knjiga");
     // Heading, body, the inline element, the next paragraph, its last word, then around.
     const QStringList expected{QStringLiteral("Knjiga"), QStringLiteral("knjiga"),
                                QStringLiteral("KNJIGA"), QStringLiteral("Knjiga"),
@@ -502,8 +469,8 @@ TEST_F(DocumentWindow, LemmaSearch) {
     open("styled.xml");
     answerSearchDialog(QStringLiteral("KUĆA"), true, false);
     press(Qt::CTRL | Qt::Key_F);
-    EXPECT_EQ(form->searchKind, 2);
-    EXPECT_EQ(form->searchText, iso(QStringLiteral("kuća")));
+    EXPECT_EQ(form->currentSearchKind(), 2);
+    EXPECT_EQ(form->currentSearchText(), iso(QStringLiteral("kuća")));
     QStringList found;
     for (int i = 0; i < 5; ++i) {
         found << selected();
@@ -520,7 +487,7 @@ TEST_F(DocumentWindow, LemmaSearch) {
         answerSearchDialog(QStringLiteral("KUĆA"), true, true);
         press(Qt::CTRL | Qt::Key_F);
     });
-    EXPECT_EQ(form->searchText, iso(QStringLiteral("KUĆA")));
+    EXPECT_EQ(form->currentSearchText(), iso(QStringLiteral("KUĆA")));
     EXPECT_EQ(message, QStringLiteral("Lema nije pronadena!"));
 }
 
@@ -540,28 +507,28 @@ TEST_F(DocumentWindow, NotFoundLeavesTheViewAlone) {
     EXPECT_TRUE(highlighted(formatOf(QStringLiteral("Dobar"))));
 
     // "Odustani" changes nothing.
-    onModal<TInsertPojavnicaForm>([](TInsertPojavnicaForm* dialog) {
-        dialog->Edit1->insert(QStringLiteral("kuća"));
-        QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    NextDialog<TInsertPojavnicaForm>([](TInsertPojavnicaForm& dialog) {
+        Part<QLineEdit>(dialog, "Edit1")->insert(QStringLiteral("kuća"));
+        QTest::mouseClick(Part<QPushButton>(dialog, "Button2"), Qt::LeftButton);
     });
     press(Qt::CTRL | Qt::Key_F);
-    EXPECT_EQ(form->searchText, "2004");
+    EXPECT_EQ(form->currentSearchText(), "2004");
     EXPECT_EQ(view->selectionStart(), at);
 }
 
 TEST_F(DocumentWindow, DoubleClicksSearch) {
     open("styled.xml");
-    TStringGrid* forms = form->StringGrid1;
+    TStringGrid* forms = StringGrid1;
     doubleClickRow(forms, 3);
-    EXPECT_EQ(form->searchKind, 1);
-    EXPECT_EQ(form->searchText, iso(QStringLiteral("kuća")));
+    EXPECT_EQ(form->currentSearchKind(), 1);
+    EXPECT_EQ(form->currentSearchText(), iso(QStringLiteral("kuća")));
     EXPECT_EQ(selected(), QStringLiteral("kuća"));
 
     // The lemma row shows "kuć(a|e)" and searches its pattern.
-    TStringGrid* lemmas = form->StringGrid2;
+    TStringGrid* lemmas = StringGrid2;
     doubleClickRow(lemmas, 1);
-    EXPECT_EQ(form->searchKind, 2);
-    EXPECT_EQ(form->searchText, iso(QStringLiteral("kuć{a|e}")));
+    EXPECT_EQ(form->currentSearchKind(), 2);
+    EXPECT_EQ(form->currentSearchText(), iso(QStringLiteral("kuć{a|e}")));
     // It goes on from the selection (the first "kuća."): next "{kuća}", then around to the heading.
     EXPECT_EQ(selected(), QStringLiteral("kuća"));
     press(Qt::Key_F3);
@@ -605,7 +572,7 @@ TEST_F(DocumentWindow, FailedOpeningKeepsThePreviousDocument) {
     open("styled.xml");
     const QString title = form->windowTitle();
     const QString text = view->document()->toPlainText();
-    const QStringList forms = column(form->StringGrid1, 0);
+    const QStringList forms = column(StringGrid1, 0);
     const struct {
         const char* name;
         QString cause;
@@ -620,12 +587,12 @@ TEST_F(DocumentWindow, FailedOpeningKeepsThePreviousDocument) {
         EXPECT_TRUE(message.contains(cause)) << message.toStdString();
         EXPECT_EQ(form->windowTitle(), title);
         EXPECT_EQ(view->document()->toPlainText(), text);
-        EXPECT_EQ(column(form->StringGrid1, 0), forms);
+        EXPECT_EQ(column(StringGrid1, 0), forms);
     }
     // Lists, modes and search all still work on the previous document.
-    form->Zasivistoprijeci1Click();
+    choose("Zasivistoprijeci1");
     EXPECT_TRUE(greyed(formatOf(QStringLiteral("je"))));
-    doubleClickRow(form->StringGrid1, 2);
+    doubleClickRow(StringGrid1, 2);
     EXPECT_EQ(selected(), QStringLiteral("Knjiga"));
     EXPECT_EQ(form->documentFileName(), fixture("styled.xml"));
 }

@@ -2,6 +2,8 @@
 
 #include "ui/platform/DisplayText.h"
 
+#include "tests/ui/UiTestSupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -18,16 +20,27 @@
 
 namespace {
 
-// Shows the dialog modally, lets `user` act on it, and returns the dialog's result.
+// Runs the dialog as the document window does, lets `user` act on it, and returns the
+// dialog's result.
 int runDialog(TInsertPojavnicaForm& dialog, const std::function<void()>& user) {
-    QTimer::singleShot(20, [&] {
-        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
-        user();
-        if (dialog.isVisible()) {
-            dialog.reject();
-        }
-    });
-    return dialog.exec();
+    NextDialog<TInsertPojavnicaForm>([&](TInsertPojavnicaForm&) { user(); });
+    return TModalDialog::exec(dialog);
+}
+
+template <class T> T* part(const TInsertPojavnicaForm& dialog, const char* name) {
+    return Part<T>(dialog, name);
+}
+QLineEdit* edit(const TInsertPojavnicaForm& dialog) {
+    return part<QLineEdit>(dialog, "Edit1");
+}
+QCheckBox* checkBox(const TInsertPojavnicaForm& dialog) {
+    return part<QCheckBox>(dialog, "CheckBox1");
+}
+QRadioButton* radio(const TInsertPojavnicaForm& dialog, const char* name) {
+    return part<QRadioButton>(dialog, name);
+}
+QPushButton* button(const TInsertPojavnicaForm& dialog, const char* name) {
+    return part<QPushButton>(dialog, name);
 }
 
 void click(QRadioButton* button) {
@@ -38,14 +51,14 @@ TEST(InsertPojavnica, Layout) {
     TInsertPojavnicaForm dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("EUROVOC Sarna :: pretraga"));
     EXPECT_EQ(dialog.size(), QSize(315, 206));
-    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Unesite objekt pretrage :"));
-    EXPECT_EQ(dialog.GroupBox1->title(), QStringLiteral(" Pretraga "));
-    EXPECT_EQ(dialog.RadioButton1->text(), QStringLiteral("Pojavnica"));
-    EXPECT_EQ(dialog.RadioButton2->text(), QStringLiteral("Lema"));
-    EXPECT_EQ(dialog.CheckBox1->text(), QStringLiteral("Razlikuj velika i mala slova"));
-    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("OK"));
-    EXPECT_EQ(dialog.Button2->text(), QStringLiteral("Odustani"));
-    EXPECT_TRUE(dialog.Button1->isDefault());
+    EXPECT_EQ(part<QLabel>(dialog, "Label1")->text(), QStringLiteral("Unesite objekt pretrage :"));
+    EXPECT_EQ(part<QGroupBox>(dialog, "GroupBox1")->title(), QStringLiteral(" Pretraga "));
+    EXPECT_EQ(radio(dialog, "RadioButton1")->text(), QStringLiteral("Pojavnica"));
+    EXPECT_EQ(radio(dialog, "RadioButton2")->text(), QStringLiteral("Lema"));
+    EXPECT_EQ(checkBox(dialog)->text(), QStringLiteral("Razlikuj velika i mala slova"));
+    EXPECT_EQ(button(dialog, "Button1")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(button(dialog, "Button2")->text(), QStringLiteral("Odustani"));
+    EXPECT_TRUE(button(dialog, "Button1")->isDefault());
     for (const char* name :
          {"Edit1", "RadioButton1", "RadioButton2", "CheckBox1", "Button1", "Button2"}) {
         EXPECT_NE(dialog.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
@@ -55,11 +68,11 @@ TEST(InsertPojavnica, Layout) {
 TEST(InsertPojavnica, OkGivesTextKindAndCase) {
     TInsertPojavnicaForm dialog;
     const int result = runDialog(dialog, [&] {
-        EXPECT_TRUE(dialog.Edit1->hasFocus());
-        dialog.Edit1->insert(QStringLiteral("Kuća"));
-        QTest::mouseClick(dialog.CheckBox1, Qt::LeftButton, {},
-                          QPoint(6, dialog.CheckBox1->height() / 2));
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        EXPECT_TRUE(edit(dialog)->hasFocus());
+        edit(dialog)->insert(QStringLiteral("Kuća"));
+        QTest::mouseClick(checkBox(dialog), Qt::LeftButton, {},
+                          QPoint(6, checkBox(dialog)->height() / 2));
+        QTest::mouseClick(button(dialog, "Button1"), Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.text, ToCp1250(QStringLiteral("Kuća")));
@@ -69,17 +82,17 @@ TEST(InsertPojavnica, OkGivesTextKindAndCase) {
 
 TEST(InsertPojavnica, LemmaDisablesTheCheckBoxButItsMarkStillCounts) {
     TInsertPojavnicaForm dialog;
-    dialog.CheckBox1->setChecked(true);
+    checkBox(dialog)->setChecked(true);
     const int result = runDialog(dialog, [&] {
-        dialog.Edit1->insert(QStringLiteral("kuća"));
-        click(dialog.RadioButton2);
-        EXPECT_FALSE(dialog.CheckBox1->isEnabled());
-        EXPECT_TRUE(dialog.CheckBox1->isChecked());
-        click(dialog.RadioButton1);
-        EXPECT_TRUE(dialog.CheckBox1->isEnabled());
-        click(dialog.RadioButton2);
+        edit(dialog)->insert(QStringLiteral("kuća"));
+        click(radio(dialog, "RadioButton2"));
+        EXPECT_FALSE(checkBox(dialog)->isEnabled());
+        EXPECT_TRUE(checkBox(dialog)->isChecked());
+        click(radio(dialog, "RadioButton1"));
+        EXPECT_TRUE(checkBox(dialog)->isEnabled());
+        click(radio(dialog, "RadioButton2"));
         // Enter presses OK.
-        QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+        QTest::keyClick(edit(dialog), Qt::Key_Return);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.kind, 2);
@@ -89,17 +102,17 @@ TEST(InsertPojavnica, LemmaDisablesTheCheckBoxButItsMarkStillCounts) {
 TEST(InsertPojavnica, ShowingAgainKeepsTextAndCheckButResetsKind) {
     TInsertPojavnicaForm dialog;
     runDialog(dialog, [&] {
-        dialog.Edit1->insert(QStringLiteral("knjiga"));
-        dialog.CheckBox1->setChecked(true);
-        click(dialog.RadioButton2);
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        edit(dialog)->insert(QStringLiteral("knjiga"));
+        checkBox(dialog)->setChecked(true);
+        click(radio(dialog, "RadioButton2"));
+        QTest::mouseClick(button(dialog, "Button1"), Qt::LeftButton);
     });
     runDialog(dialog, [&] {
-        EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("knjiga"));
-        EXPECT_EQ(dialog.Edit1->selectedText(), QStringLiteral("knjiga"));
-        EXPECT_TRUE(dialog.RadioButton1->isChecked());
-        EXPECT_TRUE(dialog.CheckBox1->isEnabled());
-        EXPECT_TRUE(dialog.CheckBox1->isChecked());
+        EXPECT_EQ(edit(dialog)->text(), QStringLiteral("knjiga"));
+        EXPECT_EQ(edit(dialog)->selectedText(), QStringLiteral("knjiga"));
+        EXPECT_TRUE(radio(dialog, "RadioButton1")->isChecked());
+        EXPECT_TRUE(checkBox(dialog)->isEnabled());
+        EXPECT_TRUE(checkBox(dialog)->isChecked());
         dialog.reject();
     });
 }
@@ -107,13 +120,13 @@ TEST(InsertPojavnica, ShowingAgainKeepsTextAndCheckButResetsKind) {
 TEST(InsertPojavnica, CancelAndCloseLeaveTheResult) {
     TInsertPojavnicaForm dialog;
     runDialog(dialog, [&] {
-        dialog.Edit1->insert(QStringLiteral("knjiga"));
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        edit(dialog)->insert(QStringLiteral("knjiga"));
+        QTest::mouseClick(button(dialog, "Button1"), Qt::LeftButton);
     });
     const auto cancel = [&] {
-        dialog.Edit1->setText(QStringLiteral("drugo"));
-        click(dialog.RadioButton2);
-        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        edit(dialog)->setText(QStringLiteral("drugo"));
+        click(radio(dialog, "RadioButton2"));
+        QTest::mouseClick(button(dialog, "Button2"), Qt::LeftButton);
     };
     EXPECT_EQ(runDialog(dialog, cancel), QDialog::Rejected);
     EXPECT_EQ(runDialog(dialog, [&] { dialog.close(); }), QDialog::Rejected);

@@ -2,6 +2,8 @@
 #include "ui/platform/StartupProgress.h"
 #include "ui/shell/SplashForm.h"
 
+#include "tests/ui/UiTestSupport.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,8 +13,8 @@
 TEST(Splash, BarFollowsTheCumulativeProfile) {
     TSplashScreen splash;
     EXPECT_EQ(splash.size(), QSize(448, 306));
-    EXPECT_EQ(splash.progressBar->height(), 17);
-    EXPECT_EQ(splash.progressBar->value(), 0);
+    EXPECT_EQ(Part<QProgressBar>(splash, "progressBar")->height(), 17);
+    EXPECT_EQ(Part<QProgressBar>(splash, "progressBar")->value(), 0);
     struct Row {
         int afterSteps;
         int position;
@@ -24,7 +26,7 @@ TEST(Splash, BarFollowsTheCumulativeProfile) {
         for (; done < r.afterSteps; ++done) {
             StartupStep(); // through the start-up progress, as the slow work calls it
         }
-        EXPECT_EQ(splash.progressBar->value(), r.position) << r.afterSteps;
+        EXPECT_EQ(Part<QProgressBar>(splash, "progressBar")->value(), r.position) << r.afterSteps;
     }
     EXPECT_EQ(splash.steps(), 60);
 }
@@ -32,15 +34,21 @@ TEST(Splash, BarFollowsTheCumulativeProfile) {
 TEST(Splash, StepsAfterTheSplashIsGoneDoNothing) {
     {
         TSplashScreen splash;
-        splash.step();
+        StartupStep();
+        EXPECT_EQ(splash.steps(), 1);
     }
-    StartupStep(); // must not reach the freed window
-    SUCCEED();
+    StartupStep(); // must not reach the freed window (the sanitizer run would tell)
+    // Nor is it kept for the next splash, which starts from nothing and counts its own.
+    TSplashScreen next;
+    EXPECT_EQ(next.steps(), 0);
+    EXPECT_EQ(Part<QProgressBar>(next, "progressBar")->value(), 0);
+    StartupStep();
+    EXPECT_EQ(next.steps(), 1);
 }
 
 TEST(Splash, PictureShowsTheWordMark) {
     TSplashScreen splash;
-    const QImage picture = splash.aboutPicture->pixmap().toImage();
+    const QImage picture = Part<QLabel>(splash, "aboutPicture")->pixmap().toImage();
     ASSERT_EQ(picture.width(), 448);
     // The word mark is drawn in yellow on blue.
     int yellow = 0;

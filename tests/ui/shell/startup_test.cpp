@@ -55,7 +55,7 @@ TEST_F(Startup, WindowsComeUpInOrderWithTheSplashMeanwhile) {
         for (int i = 0; i < 23; ++i) {
             progress(); // the lexicon's steps
         }
-        splashAtMainForm = splash ? splash->progressBar->value() : -1;
+        splashAtMainForm = splash ? Part<QProgressBar>(*splash, "progressBar")->value() : -1;
         return std::make_unique<QMainWindow>();
     });
     EXPECT_TRUE(splashVisible);
@@ -67,19 +67,20 @@ TEST_F(Startup, WindowsComeUpInOrderWithTheSplashMeanwhile) {
     EXPECT_TRUE(windows.browser->isVisible());
     EXPECT_FALSE(windows.about->isVisible());
     // No default database: the browser starts empty.
-    EXPECT_EQ(windows.browser->treeView->topLevelItemCount(), 0);
+    EXPECT_EQ(Part<QTreeWidget>(*windows.browser, "treeView")->topLevelItemCount(), 0);
     StartupStep(); // nothing left to reach
 }
 
 TEST_F(Startup, FailureShowsTheMessageAndEndsWithZero) {
-    MessageBoxWatcher watch;
-    const int result = RunLumo(*qApp, [](const ProgressFunction&) -> std::unique_ptr<QWidget> {
-        throw std::runtime_error("lexicon missing");
+    int result = -1;
+    const QString message = MessageOf([&] {
+        result = RunLumo(*qApp, [](const ProgressFunction&) -> std::unique_ptr<QWidget> {
+            throw std::runtime_error("lexicon missing");
+        });
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(watch.message,
-              QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. Ponovno "
-                             "pokrenite program."));
+    EXPECT_EQ(message, QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. Ponovno "
+                                      "pokrenite program."));
     EXPECT_EQ(Splash(), nullptr);
 }
 

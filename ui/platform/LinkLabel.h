@@ -2,15 +2,16 @@
 
 #include <QLabel>
 
-// One line of a term's entry. A link line is blue with a hand cursor and is underlined
-// while the pointer is on it; a plain line looks like any label.
+// A label that may be a link: a link is blue with a hand cursor and is underlined while the
+// pointer is on it, and tells when it is clicked; a plain one looks like any label. The
+// browser's hint shows an entry's lines with it, the about box its web addresses.
 class TLinkLabel : public QLabel {
     Q_OBJECT
 public:
     TLinkLabel(QWidget* owner, bool isLink);
 
     bool isLink() const { return link; }
-    // What the line points to (a record Id, -1 for none).
+    // What the label points to, for its owner (the hint: a record Id, -1 for none).
     int tag = -1;
 
 signals:

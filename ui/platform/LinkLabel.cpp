@@ -1,4 +1,4 @@
-#include "ui/browser/LinkLabel.h"
+#include "ui/platform/LinkLabel.h"
 
 #include <QMouseEvent>
 
