@@ -540,7 +540,7 @@ TEST_F(DocumentWindow, DoubleClicksSearch) {
     EXPECT_TRUE(highlighted(formatOf(QStringLiteral("kuća"), 1)));
     EXPECT_FALSE(highlighted(formatOf(QStringLiteral("knjiga"))));
     doubleClickRow(lemmas, 2); // "pisati,pisanje"
-    EXPECT_EQ(form->searchText, "pis[ati|anje]");
+    EXPECT_EQ(form->currentSearchText(), "pis[ati|anje]");
     EXPECT_EQ(selected(), QStringLiteral("pisati"));
     EXPECT_TRUE(highlighted(formatOf(QStringLiteral("pisati"))));
     EXPECT_TRUE(highlighted(formatOf(QStringLiteral("pisanje"))));
