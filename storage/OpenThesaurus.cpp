@@ -12,7 +12,7 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
 
 } // namespace
 
-std::unique_ptr<CEurovocTree> CEurovocTree::CreateForFile(const std::string& fileName) {
+std::unique_ptr<CEurovocTree> CreateForFile(const std::string& fileName) {
     if (EndsWith(fileName, "xml") || EndsWith(fileName, "gz")) {
         return std::make_unique<CEurovocXmlTree>();
     }
@@ -23,7 +23,7 @@ void OpenThesaurus(std::unique_ptr<CEurovocTree>& tree,
                    std::unique_ptr<CEurovocTree::CQuery>& query, const std::string& fileName,
                    int32_t language, bool showUF, const ProgressFunction& progress, int32_t steps) {
     // The new tree is loaded beside the old one, which survives a failed open.
-    std::unique_ptr<CEurovocTree> opened = CEurovocTree::CreateForFile(fileName);
+    std::unique_ptr<CEurovocTree> opened = CreateForFile(fileName);
     opened->Load(fileName, progress, steps);
     opened->language = language;
     opened->showUF = showUF;

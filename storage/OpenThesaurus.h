@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+// A new, empty tree of the kind the file name selects: XML for names ending in "xml" or
+// "gz", ISIS otherwise.
+std::unique_ptr<CEurovocTree> CreateForFile(const std::string& fileName);
+
 // Opens the database `fileName` with the loader its name selects and, only when the
 // load succeeds, replaces `tree` with it (the query is released first, since its results
 // point into the old tree). On failure the exception (CEurovocTree::LoadException or

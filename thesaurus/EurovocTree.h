@@ -71,10 +71,6 @@ public:
     virtual void Load(const std::string& fileName, const ProgressFunction& progress,
                       int32_t steps) = 0;
 
-    // A new, empty tree of the kind the file name selects: XML for names ending in "xml"
-    // or "gz", ISIS otherwise. Defined by the storage library.
-    static std::unique_ptr<CEurovocTree> CreateForFile(const std::string& fileName);
-
     // Applied by a loader when a record ends; false when the record is to be dropped.
     static bool CompleteRecord(CNode& node);
     void BuildHierarchy();

@@ -50,7 +50,7 @@ TEST(OpenThesaurus, LoaderKindFollowsTheName) {
                  {"a", false},          {"fooxml", true},
                  {"x.GZ", false}};
     for (const auto& c : cases) {
-        auto tree = CEurovocTree::CreateForFile(c.name);
+        auto tree = CreateForFile(c.name);
         EXPECT_EQ(dynamic_cast<CEurovocXmlTree*>(tree.get()) != nullptr, c.xml) << c.name;
         EXPECT_EQ(dynamic_cast<CEurovocISISTree*>(tree.get()) != nullptr, !c.xml) << c.name;
         EXPECT_EQ(tree->nodes.size(), 1u);

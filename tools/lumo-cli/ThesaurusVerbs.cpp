@@ -1,3 +1,4 @@
+#include "storage/OpenThesaurus.h"
 #include "thesaurus/EurovocTree.h"
 #include "tools/lumo-cli/Cli.h"
 
@@ -11,7 +12,7 @@ namespace {
 std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
     std::unique_ptr<CEurovocTree> tree;
     try {
-        tree = CEurovocTree::CreateForFile(fileName);
+        tree = CreateForFile(fileName);
         tree->Load(fileName, nullptr, 0);
     } catch (const CEurovocTree::LoadException&) {
         throw InputError(fileName + ": not a readable thesaurus database");
