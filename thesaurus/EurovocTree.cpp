@@ -71,8 +71,15 @@ void CEurovocTree::ResetToRoot() {
 }
 
 bool CEurovocTree::CompleteRecord(CNode& node) {
-    // Ids above six digits cannot be told apart from UF references.
+    // Ids above six digits cannot be told apart from UF references. -1 is a record without
+    // an Id field, dropped without a word.
     if (node.id < 0 || node.id > kMaxRecordId) {
+        if (node.id != -1) {
+            std::fprintf(stderr,
+                         "Zapis %06d ima Id izvan raspona od 000000 do 999999; zapis je "
+                         "izostavljen.\n",
+                         node.id);
+        }
         return false;
     }
     if (node.bt == 0) {
@@ -101,9 +108,16 @@ void CEurovocTree::BuildHierarchy() {
     if (nodes.empty()) {
         nodes.emplace_back();
     }
+    const std::vector<std::pair<int32_t, int32_t>> positions = IndexRecords();
+    const RecordSlots slots(positions);
+    std::vector<std::size_t> parents = ValidateReferences(slots);
+    BreakCycles(parents);
+    LinkChildren(parents);
+}
 
-    // The index is built from a sorted list and inserted in order (constant time each); a
-    // later record with the same Id replaces an earlier one, and the root's -1 always wins.
+std::vector<std::pair<int32_t, int32_t>> CEurovocTree::IndexRecords() {
+    // Built from a sorted list and inserted in order (constant time each); a later record
+    // with the same Id replaces an earlier one, and the root's -1 always wins.
     std::vector<std::pair<int32_t, int32_t>> sorted;
     sorted.reserve(nodes.size());
     for (std::size_t i = 1; i < nodes.size(); ++i) {
@@ -112,9 +126,13 @@ void CEurovocTree::BuildHierarchy() {
     sorted.emplace_back(-1, 0);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int32_t> repeated; // positions of the records that replace an earlier one
     std::size_t kept = 0;
     for (std::size_t k = 0; k < sorted.size(); ++k) {
         if (kept > 0 && sorted[kept - 1].first == sorted[k].first) {
+            if (sorted[k].second != 0) {
+                repeated.push_back(sorted[k].second);
+            }
             sorted[kept - 1] = sorted[k];
         } else {
             sorted[kept++] = sorted[k];
@@ -124,42 +142,51 @@ void CEurovocTree::BuildHierarchy() {
     for (const auto& entry : sorted) {
         index.emplace_hint(index.end(), entry);
     }
-    // Every reference is looked up below, several per record: an open-addressing table at
-    // most half full answers in about one probe, where a binary search takes ~15 branches.
-    // A slot of -1 marks an empty entry, so every Id can be a key.
-    int tableBits = 4;
-    while ((std::size_t{1} << tableBits) < sorted.size() * 2) {
-        ++tableBits;
+    std::sort(repeated.begin(), repeated.end());
+    for (const int32_t position : repeated) {
+        const int32_t id = nodes[static_cast<std::size_t>(position)].id;
+        std::fprintf(stderr,
+                     "U zapisu %06d polje ID je %06d, a zapis %06d definiran je i ranije; "
+                     "vrijedi kasniji zapis.\n",
+                     id, id, id);
     }
-    const std::size_t tableMask = (std::size_t{1} << tableBits) - 1;
-    std::vector<std::pair<int32_t, int32_t>> table(tableMask + 1, {0, -1});
-    const auto home = [tableBits](int32_t id) {
-        const uint64_t key = static_cast<uint32_t>(id);
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - tableBits));
-    };
-    for (const auto& entry : sorted) {
-        std::size_t at = home(entry.first);
+    return sorted;
+}
+
+CEurovocTree::RecordSlots::RecordSlots(const std::vector<std::pair<int32_t, int32_t>>& positions) {
+    while ((std::size_t{1} << bits) < positions.size() * 2) {
+        ++bits;
+    }
+    mask = (std::size_t{1} << bits) - 1;
+    table.assign(mask + 1, {0, -1});
+    for (const auto& entry : positions) {
+        std::size_t at = Home(entry.first);
         while (table[at].second != -1) {
-            at = (at + 1) & tableMask;
+            at = (at + 1) & mask;
         }
         table[at] = entry;
     }
-    const auto slotOf = [&table, &home, tableMask](int32_t id) -> int32_t {
-        for (std::size_t at = home(id);; at = (at + 1) & tableMask) {
-            if (table[at].second == -1 || table[at].first == id) {
-                return table[at].second;
-            }
-        }
-    };
+}
 
-    // Each node's children in record order, every list sized once; the parents are found in
-    // the same sweep over the records as the checks.
+int32_t CEurovocTree::RecordSlots::Find(int32_t id) const {
+    for (std::size_t at = Home(id);; at = (at + 1) & mask) {
+        if (table[at].second == -1 || table[at].first == id) {
+            return table[at].second;
+        }
+    }
+}
+
+std::size_t CEurovocTree::RecordSlots::Home(int32_t id) const {
+    const uint64_t key = static_cast<uint32_t>(id);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
+}
+
+std::vector<std::size_t> CEurovocTree::ValidateReferences(const RecordSlots& slots) {
     std::vector<std::size_t> parents(nodes.size(), 0);
-    std::vector<uint32_t> childCounts(nodes.size(), 0);
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         CNode& node = nodes[i];
         auto check = [&](int32_t& ref, const char* field) {
-            if (ref != -1 && slotOf(ref) < 0) {
+            if (ref != -1 && slots.Find(ref) < 0) {
                 std::fprintf(stderr,
                              "U zapisu %06d polje %s je %06d, a zapis %06d nije definiran.\n",
                              node.id, field, ref, ref);
@@ -181,7 +208,86 @@ void CEurovocTree::BuildHierarchy() {
         checkLinks(node.rt, "RT");
         checkLinks(node.rtNt, "RT-NT");
         checkLinks(node.rtBt, "RT-BT_1");
-        parents[i] = node.bt < 0 ? 0 : static_cast<std::size_t>(slotOf(node.bt));
+        parents[i] = node.bt < 0 ? 0 : static_cast<std::size_t>(slots.Find(node.bt));
+    }
+    return parents;
+}
+
+void CEurovocTree::BreakCycle(std::vector<std::size_t>& parents, std::size_t closing) {
+    CNode& node = nodes[closing];
+    std::fprintf(stderr,
+                 "U zapisu %06d polje BT je %06d, a time se zatvara petlja; zapis %06d "
+                 "stavljen je na vrh.\n",
+                 node.id, node.bt, node.id);
+    node.bt = -1;
+    parents[closing] = 0;
+}
+
+void CEurovocTree::BreakCycles(std::vector<std::size_t>& parents) {
+    // Records the index names form a forest once every loop among them is cut, each at the
+    // record read last of its loop. `walk[i]` is the record whose walk up first met i.
+    std::vector<std::size_t> walk(nodes.size(), 0);
+    std::vector<bool> hidden(nodes.size(), false);
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        hidden[i] = index.at(nodes[i].id) != static_cast<int32_t>(i);
+    }
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        if (hidden[i]) {
+            continue;
+        }
+        std::size_t at = i;
+        while (at != 0 && walk[at] == 0) {
+            walk[at] = i;
+            at = parents[at];
+        }
+        if (at == 0 || walk[at] != i) {
+            continue; // reached the root or an earlier walk
+        }
+        std::size_t closing = at;
+        for (std::size_t member = parents[at]; member != at; member = parents[member]) {
+            closing = std::max(closing, member);
+        }
+        BreakCycle(parents, closing);
+    }
+    // A record the index does not name shows the subtree of the record that does, so a view
+    // can still loop through it. One depth-first walk over what a view shows finds those
+    // loops; each is cut at the record whose entry leads back onto the walk.
+    std::vector<std::vector<std::size_t>> below(nodes.size());
+    bool anyHidden = false;
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        anyHidden = anyHidden || hidden[i];
+        below[parents[i]].push_back(i);
+    }
+    if (!anyHidden) {
+        return;
+    }
+    enum : char { kUnseen, kOnWalk, kDone };
+    std::vector<char> state(nodes.size(), kUnseen);
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, 0}};
+    state[0] = kOnWalk;
+    while (!stack.empty()) {
+        auto& [at, next] = stack.back();
+        if (next == below[at].size()) {
+            state[at] = kDone;
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t child = below[at][next++];
+        const std::size_t shown =
+            hidden[child] ? static_cast<std::size_t>(index.at(nodes[child].id)) : child;
+        if (state[shown] == kOnWalk) {
+            BreakCycle(parents, child);
+        } else if (state[shown] == kUnseen) {
+            state[shown] = kOnWalk;
+            stack.emplace_back(shown, 0);
+        }
+    }
+}
+
+void CEurovocTree::LinkChildren(const std::vector<std::size_t>& parents) {
+    // Each node's children in record order, every list sized once.
+    std::vector<uint32_t> childCounts(nodes.size(), 0);
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
         ++childCounts[parents[i]];
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {

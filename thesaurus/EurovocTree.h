@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The in-memory EUROVOC thesaurus. Records refer to each other by Id:
@@ -108,6 +109,32 @@ protected:
     void FinishLoad(const ProgressFunction& progress, int32_t steps, int32_t calls);
 
 private:
+    // Record Id to position, in an open-addressing table at most half full: every reference
+    // is looked up while the hierarchy is built, and this answers in about one probe where a
+    // binary search takes ~15 branches. A slot of -1 marks an empty entry.
+    class RecordSlots {
+    public:
+        explicit RecordSlots(const std::vector<std::pair<int32_t, int32_t>>& positions);
+        // The position of `id`, -1 when no record has it.
+        int32_t Find(int32_t id) const;
+
+    private:
+        std::size_t Home(int32_t id) const;
+        int bits = 4;
+        std::size_t mask = 0;
+        std::vector<std::pair<int32_t, int32_t>> table;
+    };
+
+    // The steps of BuildHierarchy. Fills `index`, reports records that replace an earlier one
+    // with the same Id, and returns the (Id, position) pairs in Id order.
+    std::vector<std::pair<int32_t, int32_t>> IndexRecords();
+    // Reports and clears every reference to no record; returns each record's parent position.
+    std::vector<std::size_t> ValidateReferences(const RecordSlots& slots);
+    // Cuts every `bt` loop at the record that closes it, which goes to the top level.
+    void BreakCycles(std::vector<std::size_t>& parents);
+    void BreakCycle(std::vector<std::size_t>& parents, std::size_t closing);
+    void LinkChildren(const std::vector<std::size_t>& parents);
+
     struct SearchEntry {
         const std::string* text; // a displayText or an ufDisplayTexts entry
         int32_t id;              // record Id or UF reference

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int32_t UF = 1000000;
@@ -41,6 +43,7 @@ TEST(EurovocTreeModel, CompleteRecord) {
     } cases[] = {
         {-1, 0, 5, 'a', false, 'a', 5},      // no Id: dropped
         {1000000, 0, 5, 'a', false, 'a', 5}, // would read as a UF reference
+        {-5, 0, 5, 'a', false, 'a', 5},
         {0, 0, 5, 'a', true, 'D', 5},
         {7, 1, 0, 'a', true, 'P', -1}, // bt 0 means none
         {7, 2, 3, 'x', true, 'M', 3},
@@ -59,7 +62,19 @@ TEST(EurovocTreeModel, CompleteRecord) {
         node.kind = c.kind;
         SCOPED_TRACE(testing::Message()
                      << "id " << c.id << " level " << c.level << " kind " << c.kind);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(CEurovocTree::CompleteRecord(node), c.kept);
+        const std::string report = testing::internal::GetCapturedStderr();
+        if (c.kept || c.id == -1) {
+            EXPECT_EQ(report, "");
+        } else {
+            char line[120];
+            std::snprintf(line, sizeof line,
+                          "Zapis %06d ima Id izvan raspona od 000000 do 999999; zapis je "
+                          "izostavljen.\n",
+                          c.id);
+            EXPECT_EQ(report, line);
+        }
         if (c.kept) {
             EXPECT_EQ(node.kind, c.wantKind);
             EXPECT_EQ(node.bt, c.wantBt);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,7 +108,9 @@ TEST(HierarchyBuilder, ChildrenKeepRecordOrder) {
     tree.Add(40, "d2", 10); // repeated Id: twice among the children
     tree.Add(50, "e");
     const std::string report = Build(tree);
-    EXPECT_EQ(report, "U zapisu 000020 polje BT je 000404, a zapis 000404 nije definiran.\n");
+    EXPECT_EQ(report, "U zapisu 000040 polje ID je 000040, a zapis 000040 definiran je i ranije; "
+                      "vrijedi kasniji zapis.\n"
+                      "U zapisu 000020 polje BT je 000404, a zapis 000404 nije definiran.\n");
     EXPECT_EQ(tree.nodes[0].children, (std::vector<int32_t>{10, 20, 50}));
     EXPECT_EQ(tree.Resolve(10).children, (std::vector<int32_t>{30, 40, 40}));
     EXPECT_EQ(tree.index.at(-1), 0);
@@ -117,10 +122,83 @@ TEST(HierarchyBuilder, ReferenceToARepeatedIdIsValid) {
     tree.Add(7, "first");
     tree.Add(7, "second");
     tree.Add(8, "child", 7);
-    EXPECT_EQ(Build(tree), "");
+    EXPECT_EQ(Build(tree), "U zapisu 000007 polje ID je 000007, a zapis 000007 definiran je i "
+                           "ranije; vrijedi kasniji zapis.\n");
     // The later record is the parent.
     EXPECT_TRUE(tree.nodes[1].children.empty());
     EXPECT_EQ(tree.nodes[2].children, (std::vector<int32_t>{8}));
+}
+
+std::string Loop(int32_t id, int32_t bt) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "U zapisu %06d polje BT je %06d, a time se zatvara petlja; zapis %06d "
+                  "stavljen je na vrh.\n",
+                  id, bt, id);
+    return line;
+}
+
+std::string Repeated(int32_t id) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "U zapisu %06d polje ID je %06d, a zapis %06d definiran je i ranije; "
+                  "vrijedi kasniji zapis.\n",
+                  id, id, id);
+    return line;
+}
+
+// Every record stays reachable from the root: a loop is cut at the record read last of it,
+// which goes to the top level with its `bt` cleared.
+TEST(HierarchyBuilder, BtLoopIsCutAtTheRecordThatClosesIt) {
+    struct Record {
+        int32_t id, bt;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        std::string report;
+        std::vector<int32_t> top;                                       // the root's children
+        std::vector<std::pair<int32_t, std::vector<int32_t>>> children; // by position
+    } cases[] = {
+        {"two records", {{10, 11}, {11, 10}}, Loop(11, 10), {11}, {{1, {}}, {2, {10}}}},
+        {"own bt", {{5, 5}, {6, -1}}, Loop(5, 5), {5, 6}, {{1, {}}}},
+        {"three with a tail",
+         {{10, 12}, {12, 11}, {11, 10}, {20, 11}},
+         Loop(11, 10),
+         {11},
+         {{3, {12, 20}}, {2, {10}}}},
+        {"a chain into a loop", {{1, 2}, {2, 3}, {3, 2}}, Loop(3, 2), {3}, {{3, {2}}, {2, {1}}}},
+        {"two loops", {{1, 2}, {2, 1}, {3, 3}}, Loop(2, 1) + Loop(3, 3), {2, 3}, {}},
+        // The earlier record with Id 7 shows the later one, its own parent.
+        {"through a repeated Id",
+         {{7, 7}, {7, -1}},
+         Repeated(7) + Loop(7, 7),
+         {7, 7},
+         {{1, {}}, {2, {}}}},
+        {"through a repeated Id, two steps",
+         {{7, 8}, {8, 7}, {7, -1}},
+         Repeated(7) + Loop(7, 8),
+         {7, 7},
+         {{3, {8}}, {2, {}}}},
+        {"no loop", {{1, -1}, {2, 1}, {3, 2}}, "", {1}, {{1, {2}}, {2, {3}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTree tree;
+        for (const Record& r : c.records) {
+            tree.Add(r.id, "t", r.bt);
+        }
+        EXPECT_EQ(Build(tree), c.report);
+        EXPECT_EQ(tree.nodes[0].children, c.top);
+        for (const auto& [position, children] : c.children) {
+            EXPECT_EQ(tree.nodes[static_cast<std::size_t>(position)].children, children)
+                << "position " << position;
+        }
+        // Every walk up ends at the root.
+        for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
+            EXPECT_LE(tree.AncestorChain(tree.nodes[i].id).size(), tree.nodes.size());
+        }
+    }
 }
 
 } // namespace
