@@ -1,6 +1,7 @@
 #include "storage/EurovocISISTree.h"
 
 #include "storage/FileLookup.h"
+#include "storage/ThesaurusFields.h"
 
 #include <cstdint>
 #include <fstream>
@@ -163,73 +164,19 @@ CEurovocTree::CLink CEurovocISISTree::Link(std::string_view text) {
 }
 
 void CEurovocISISTree::HandleField(CNode& node, int16_t tag, std::string_view text) {
-    switch (tag) {
-    case 250:
-        node.term[0] = Term(text);
-        break;
-    case 258:
-        node.term[1] = Term(text);
-        break;
-    case 251:
-        node.label = Convert(text);
-        break;
-    case 330:
-        node.sn[0].push_back(Term(text));
-        break;
-    case 338:
-        node.sn[1].push_back(Term(text));
-        break;
-    case 450:
-        node.uf[0].push_back(Term(text));
-        break;
-    case 458:
-        node.uf[1].push_back(Term(text));
-        break;
-    case 800:
-        node.headLines.push_back(Convert(text));
-        break;
-    case 400:
-        node.vidi = TermText::ParseNumber(SubfieldView(text, '1'));
-        break;
-    case 461:
-        node.bt = TermText::ParseNumber(SubfieldView(text, '1'));
-        break;
-    case 522:
-        node.prednaslov = TermText::ParseNumber(SubfieldView(text, '1'));
-        break;
-    case 561:
-        node.podrucje = TermText::ParseNumber(SubfieldView(text, '1'));
-        break;
-    case 562:
-        node.potpodrucje = TermText::ParseNumber(SubfieldView(text, '1'));
-        break;
-    case 430:
-        node.prije.push_back(Link(text));
-        break;
-    case 440:
-        node.poslije.push_back(Link(text));
-        break;
-    case 550:
-        node.rt.push_back(Link(text));
-        break;
-    case 553:
-        node.rtNt.push_back(Link(text));
-        break;
-    case 556:
-        node.rtBt.push_back(Link(text));
-        break;
-    case 900:
-        node.id = TermText::ParseNumber(text);
-        break;
-    case 901: {
-        const std::string_view kind = SubfieldView(text, '6');
-        node.kind = kind.empty() ? '\0' : kind[0];
-        break;
-    }
-    case 909:
-        node.level = TermText::ParseNumber(text);
-        break;
-    default:
-        break;
-    }
+    // A local class has the member function's access to the tree.
+    struct CSource {
+        CEurovocISISTree& tree;
+        std::string_view text;
+        void Term(std::string& out) { out = tree.Term(text); }
+        std::string Text() { return tree.Convert(text); }
+        int32_t WholeNumber() { return TermText::ParseNumber(text); }
+        int32_t Number() { return TermText::ParseNumber(SubfieldView(text, '1')); }
+        CLink Link() { return tree.Link(text); }
+        char Kind() {
+            const std::string_view kind = SubfieldView(text, '6');
+            return kind.empty() ? '\0' : kind[0];
+        }
+    } source{*this, text};
+    ThesaurusFields::Store(node, tag, source);
 }

@@ -39,6 +39,13 @@ public:
         }
         values[slot].assign(text);
     }
+    bool Empty() const { return used.empty(); }
+    // Each code present with its text, in the order the codes first came.
+    template <typename Each> void ForEach(Each each) const {
+        for (const char code : used) {
+            each(code, values[static_cast<unsigned char>(code)]);
+        }
+    }
     // Null when no element had the code.
     const std::string* Find(char code) const {
         const auto slot = static_cast<unsigned char>(code);

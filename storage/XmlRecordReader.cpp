@@ -1,112 +1,79 @@
 #include "storage/XmlRecordReader.h"
 
-#include "storage/TermText.h"
-#include "storage/XmlSax.h"
-
-#include <exception>
-#include <string_view>
+#include "storage/ThesaurusFields.h"
+#include "storage/ThesaurusXmlReader.h"
 
 namespace {
 
-struct CState {
-    std::vector<CXmlRecordReader::Record>* records = nullptr;
-    CXmlRecordReader::Record record;
-    bool inRecord = false;
-    bool inField = false;
-    bool fieldHasSubfields = false;
-    std::string fieldText;
-    std::string collected;
-    std::exception_ptr failure;
-};
+// Follows the XML loader record by record: a record it drops (no Id) stays the current
+// record until the next start, as there, and is written as well, so that the ISIS pair holds
+// every record element; the ISIS loader drops it the same way.
+class CCollector final : public ThesaurusXml::CHandler {
+public:
+    explicit CCollector(std::vector<CXmlRecordReader::Record>& out) : records(out) {}
 
-std::string_view Name(const xmlChar* localName) {
-    return std::string_view(reinterpret_cast<const char*>(localName));
-}
+    void RecordStart() override {
+        if (touched) {
+            Reset();
+        }
+    }
 
-void OnStart(void* userData, const xmlChar* localName, const xmlChar*, const xmlChar*, int,
-             const xmlChar**, int, int, const xmlChar**) {
-    auto& state = *static_cast<CState*>(userData);
-    try {
-        const std::string_view name = Name(localName);
-        state.collected.clear();
-        if (name == "RECORD") {
-            state.record.clear();
-            state.inRecord = true;
-            state.inField = false;
+    void RecordEnd() override {
+        records.push_back(record);
+        if (CEurovocTree::IsRecordId(node.id)) {
+            Reset();
+        } else {
+            touched = true;
+        }
+    }
+
+    void Field(int32_t tag, ThesaurusXml::CFieldValues& values) override {
+        touched = true;
+        ThesaurusFields::Store(node, tag, values);
+        CXmlRecordReader::CField& field = record.emplace_back();
+        field.tag = tag;
+        const bool bySubfields =
+            values.askedSubfields || (!values.askedText && !values.subfields.Empty());
+        if (!bySubfields) {
+            field.text.assign(values.text);
             return;
         }
-        const TermText::CElementName element =
-            TermText::ParseElementName(reinterpret_cast<const char*>(localName));
-        if (state.inRecord && element.recognized && !element.subfield) {
-            state.inField = true;
-            state.fieldHasSubfields = false;
-            state.fieldText.clear();
-        }
-    } catch (...) {
-        state.failure = std::current_exception();
-    }
-}
-
-void OnEnd(void* userData, const xmlChar* localName, const xmlChar*, const xmlChar*) {
-    auto& state = *static_cast<CState*>(userData);
-    try {
-        const std::string_view name = Name(localName);
-        if (name == "RECORD") {
-            if (state.inRecord) {
-                state.records->push_back(std::move(state.record));
+        values.subfields.ForEach([&](char code, const std::string& text) {
+            if (code == '\0' || code == '^') {
+                return; // no ISIS subfield can carry it
             }
-            state.record.clear();
-            state.inRecord = false;
-            return;
-        }
-        const TermText::CElementName element =
-            TermText::ParseElementName(reinterpret_cast<const char*>(localName));
-        if (!state.inField || !element.recognized) {
-            return;
-        }
-        if (element.subfield) {
-            state.fieldText += '^';
-            state.fieldText += element.code;
-            state.fieldText += state.collected;
-            state.fieldHasSubfields = true;
-            return;
-        }
-        state.record.push_back(CXmlRecordReader::CField{
-            element.tag, state.fieldHasSubfields ? state.fieldText : state.collected});
-        state.inField = false;
-    } catch (...) {
-        state.failure = std::current_exception();
+            field.text += '^';
+            field.text += code;
+            field.text += text;
+        });
     }
-}
 
-void OnCharacters(void* userData, const xmlChar* text, int length) {
-    auto& state = *static_cast<CState*>(userData);
-    try {
-        state.collected.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-    } catch (...) {
-        state.failure = std::current_exception();
+private:
+    void Reset() {
+        record.clear();
+        node = CEurovocTree::CNode{};
+        touched = false;
     }
-}
+
+    std::vector<CXmlRecordReader::Record>& records;
+    CXmlRecordReader::Record record;
+    CEurovocTree::CNode node; // the record as the loader sees it, for its Id
+    bool touched = false;
+};
 
 } // namespace
 
-int CXmlRecordReader::Read(const std::string& fileName, std::vector<Record>& records) {
-    CState state;
+int CXmlRecordReader::Read(const std::string& fileName, std::vector<Record>& records,
+                           std::string* problem) {
     std::vector<Record> read;
-    state.records = &read;
-    xmlSAXHandler handler;
-    XmlSax::InitHandler(handler);
-    handler.startElementNs = OnStart;
-    handler.endElementNs = OnEnd;
-    handler.characters = OnCharacters;
-    handler.cdataBlock = OnCharacters;
-    const int result = XmlSax::ParseFile(fileName, handler, &state);
-    if (state.failure) {
-        std::rethrow_exception(state.failure);
+    CCollector collector(read);
+    const SafeXml::CResult result = ThesaurusXml::Read(fileName, collector);
+    if (problem != nullptr) {
+        *problem = result.errors.First();
     }
-    if (result < 0) {
+    if (result.status < 0) {
         return -1;
     }
     records = std::move(read);
-    return result;
+    return result.status;
 }

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-// Reads an XML thesaurus into records of raw fields, for writing it as a CDS/ISIS database:
-// a field element with subfield elements becomes "^a<text>^c<text>..." in document order,
-// one without becomes its character data. Text stays UTF-8.
+// Reads an XML thesaurus into records of raw fields, for writing it as a CDS/ISIS database,
+// through the same reader as the XML loader, so that the ISIS loader reads the records written
+// from them as the XML loader reads the file. A field goes in the form the loaders read it:
+// a field read whole as its character data; a field read by subfields as "^a<text>^c<text>..."
+// (one per code, the last one, in the order the codes first came); a field of no known tag as
+// its subfields when it has any, else its character data. Text stays UTF-8.
 class CXmlRecordReader {
 public:
     struct CField {
@@ -16,6 +19,7 @@ public:
     using Record = std::vector<CField>;
 
     // -1 when the file cannot be read at all; otherwise the records completed before any
-    // well-formedness error.
-    static int Read(const std::string& fileName, std::vector<Record>& records);
+    // well-formedness error. `problem`, when given, receives the parser's first message.
+    static int Read(const std::string& fileName, std::vector<Record>& records,
+                    std::string* problem = nullptr);
 };

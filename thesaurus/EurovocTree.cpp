@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int32_t kUfBase = 1000000;
-constexpr int32_t kMaxRecordId = 999999;
 
 // Ids met on a walk up a `bt` or `prednaslov` chain. Real chains are a handful of
 // records long, so a short array covers them; a set takes over for damaged data.
@@ -71,9 +70,8 @@ void CEurovocTree::ResetToRoot() {
 }
 
 bool CEurovocTree::CompleteRecord(CNode& node) {
-    // Ids above six digits cannot be told apart from UF references. -1 is a record without
-    // an Id field, dropped without a word.
-    if (node.id < 0 || node.id > kMaxRecordId) {
+    // -1 is a record without an Id field, dropped without a word.
+    if (!IsRecordId(node.id)) {
         if (node.id != -1) {
             std::fprintf(stderr,
                          "Zapis %06d ima Id izvan raspona od 000000 do 999999; zapis je "

@@ -74,6 +74,9 @@ public:
 
     // Applied by a loader when a record ends; false when the record is to be dropped.
     static bool CompleteRecord(CNode& node);
+    // Whether a record with this Id is kept: 0 to 999999 (more digits would read as a UF
+    // reference).
+    static bool IsRecordId(int32_t id) { return id >= 0 && id <= 999999; }
     void BuildHierarchy();
 
     const CNode& Resolve(int32_t ref) const;

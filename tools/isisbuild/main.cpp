@@ -16,8 +16,9 @@ namespace {
 const char* const kDetails =
     "OUTPUT is a folder (writes OUTPUT/ths.mst and OUTPUT/ths.xrf; default: the current\n"
     "folder) or a name ending in .mst or .xrf (writes that name's .mst/.xrf pair).\n"
-    "A field with subfield elements is written as ^a...^c..., in document order; field\n"
-    "texts are converted from UTF-8 to CP852 (characters CP852 lacks are transliterated).\n"
+    "Fields are written as the thesaurus loader reads them: by subfields as ^a...^c... (of\n"
+    "a repeated code the last) or whole; texts are converted from UTF-8 to CP852\n"
+    "(characters CP852 lacks are transliterated).\n"
     "Existing files are replaced only once the new ones are complete.\n"
     "Exit status: 0 done, 1 input unreadable or malformed or output not writable, 2 usage.\n";
 
@@ -53,10 +54,14 @@ int main(int argc, char** argv) {
     }
     try {
         std::vector<CXmlRecordReader::Record> records;
-        const int result = CXmlRecordReader::Read(input, records);
+        std::string problem;
+        const int result = CXmlRecordReader::Read(input, records, &problem);
         if (result != 0) {
-            std::fprintf(stderr, "isisbuild: %s: %s\n", input.c_str(),
-                         result < 0 ? "cannot be read" : "is not well-formed XML");
+            std::string reason = result < 0 ? "cannot be read" : "is not well-formed XML";
+            if (result > 0 && !problem.empty()) {
+                reason += " (" + problem + ")";
+            }
+            std::fprintf(stderr, "isisbuild: %s: %s\n", input.c_str(), reason.c_str());
             return 1;
         }
         CStringUtils::CStringConverter toCp852("UTF-8", "CP852");

@@ -1,0 +1,255 @@
+#include "xml/SafeXml.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <zlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace SafeXml {
+
+namespace {
+
+// Marked predefined so that the parser hands its (empty) text to the character handler
+// as it is, without parsing, counting or storing anything in it.
+xmlEntity MakeEmptyEntity() {
+    xmlEntity entity;
+    std::memset(&entity, 0, sizeof entity);
+    static xmlChar name[] = "";
+    static xmlChar content[] = "";
+    entity.type = XML_ENTITY_DECL;
+    entity.name = name;
+    entity.content = content;
+    entity.orig = content;
+    entity.length = 0;
+    entity.etype = XML_INTERNAL_PREDEFINED_ENTITY;
+    return entity;
+}
+
+xmlEntity emptyEntity = MakeEmptyEntity();
+
+xmlParserInputPtr RefuseEverything(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+xmlEntityPtr UndefinedOthers(void* context, const xmlChar* name) {
+    return ResolveEntity(context, name, OtherEntities::kUndefined);
+}
+
+xmlEntityPtr EmptyOthers(void* context, const xmlChar* name) {
+    return ResolveEntity(context, name, OtherEntities::kEmpty);
+}
+
+xmlEntityPtr DeclaredOthers(void* context, const xmlChar* name) {
+    return ResolveEntity(context, name, OtherEntities::kDeclared);
+}
+
+void Silent(void*, const char*, ...) {}
+
+void CollectStructured(void* errors, xmlErrorPtr error) {
+    if (error != nullptr) {
+        static_cast<CErrors*>(errors)->Add(*error);
+    }
+}
+
+// The few messages libxml2 sends past the structured channel.
+void CollectGeneric(void* errors, const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    xmlError error;
+    std::memset(&error, 0, sizeof error);
+    error.message = text;
+    error.level = XML_ERR_ERROR;
+    static_cast<CErrors*>(errors)->Add(error);
+}
+
+// A file read through zlib: plain or gzip-compressed alike.
+struct CSource {
+    gzFile file = nullptr;
+    long long delivered = 0;
+    bool failed = false;
+
+    bool Open(const std::string& fileName) {
+        file = gzopen(fileName.c_str(), "rb");
+        if (file != nullptr) {
+            gzbuffer(file, 1 << 17);
+        }
+        return file != nullptr;
+    }
+    // Nothing could be read at all (a folder, an unreadable file).
+    bool Unreadable() const { return failed && delivered == 0; }
+};
+
+int ReadSource(void* context, char* buffer, int length) {
+    auto* source = static_cast<CSource*>(context);
+    const int read = gzread(source->file, buffer, static_cast<unsigned>(length));
+    if (read < 0) {
+        source->failed = true;
+        return -1;
+    }
+    source->delivered += read;
+    return read;
+}
+
+int CloseSource(void* context) {
+    auto* source = static_cast<CSource*>(context);
+    if (source->file != nullptr) {
+        gzclose(source->file);
+        source->file = nullptr;
+    }
+    return 0;
+}
+
+// A context over `source` that owns it from here on (it closes it).
+xmlParserCtxtPtr NewFileContext(CSource& source, xmlSAXHandler* handler, void* userData) {
+    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(handler, userData, ReadSource, CloseSource,
+                                                     &source, XML_CHAR_ENCODING_NONE);
+    if (context == nullptr) {
+        CloseSource(&source);
+        return nullptr;
+    }
+    xmlCtxtUseOptions(context, kParseOptions);
+    context->replaceEntities = 0;
+    context->loadsubset = 0;
+    context->validate = 0;
+    return context;
+}
+
+} // namespace
+
+void CErrors::Add(const xmlError& error) {
+    if (error.level == XML_ERR_WARNING) {
+        return;
+    }
+    if (count++ != 0) {
+        return;
+    }
+    first.clear();
+    if (error.line > 0) {
+        first = "line " + std::to_string(error.line) + ": ";
+    }
+    first += error.message != nullptr ? error.message : "error";
+    while (!first.empty() && (first.back() == '\n' || first.back() == ' ')) {
+        first.pop_back();
+    }
+}
+
+xmlEntityPtr ResolveEntity(void* context, const xmlChar* name, OtherEntities others) {
+    if (xmlEntityPtr predefined = xmlGetPredefinedEntity(name)) {
+        return predefined;
+    }
+    switch (others) {
+    case OtherEntities::kEmpty:
+        return &emptyEntity;
+    case OtherEntities::kDeclared:
+        return context != nullptr ? xmlSAX2GetEntity(context, name) : nullptr;
+    case OtherEntities::kUndefined:
+        break;
+    }
+    return nullptr;
+}
+
+void InitHandler(xmlSAXHandler& handler, OtherEntities others) {
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.getEntity = others == OtherEntities::kEmpty      ? EmptyOthers
+                        : others == OtherEntities::kDeclared ? DeclaredOthers
+                                                             : UndefinedOthers;
+    handler.warning = Silent;
+    handler.error = Silent;
+    handler.fatalError = Silent;
+}
+
+CParseScope::CParseScope(CErrors& errors)
+    : previousLoader(xmlGetExternalEntityLoader()), previousStructured(xmlStructuredError),
+      previousStructuredContext(xmlStructuredErrorContext), previousGeneric(xmlGenericError),
+      previousGenericContext(xmlGenericErrorContext) {
+    xmlSetExternalEntityLoader(RefuseEverything);
+    xmlSetStructuredErrorFunc(&errors, CollectStructured);
+    xmlSetGenericErrorFunc(&errors, CollectGeneric);
+}
+
+CParseScope::~CParseScope() {
+    xmlSetGenericErrorFunc(previousGenericContext, previousGeneric);
+    xmlSetStructuredErrorFunc(previousStructuredContext, previousStructured);
+    xmlSetExternalEntityLoader(previousLoader);
+}
+
+CResult ParseFile(const std::string& fileName, xmlSAXHandler& handler, void* userData,
+                  const std::function<void(xmlParserCtxtPtr)>& started) {
+    CResult result;
+    CSource source;
+    if (!source.Open(fileName)) {
+        return result;
+    }
+    CParseScope scope(result.errors);
+    xmlParserCtxtPtr context = NewFileContext(source, &handler, userData);
+    if (context == nullptr) {
+        return result;
+    }
+    if (started) {
+        started(context);
+    }
+    xmlParseDocument(context);
+    result.status = context->wellFormed ? 0 : (context->errNo != 0 ? context->errNo : 1);
+    FreeContext(context);
+    CloseSource(&source);
+    if (source.Unreadable()) {
+        result.status = -1;
+    }
+    return result;
+}
+
+xmlDocPtr ReadTree(const std::string& fileName, CErrors& errors) {
+    CSource source;
+    if (!source.Open(fileName)) {
+        return nullptr;
+    }
+    CParseScope scope(errors);
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    xmlSAXVersion(&handler, 2); // libxml2's own tree builder
+    handler.getEntity = DeclaredOthers;
+    xmlParserCtxtPtr context = NewFileContext(source, &handler, nullptr);
+    if (context == nullptr) {
+        return nullptr;
+    }
+    xmlParseDocument(context);
+    xmlDocPtr document = nullptr;
+    if (context->wellFormed != 0 && !source.Unreadable()) {
+        document = context->myDoc;
+        context->myDoc = nullptr;
+    }
+    FreeContext(context);
+    CloseSource(&source);
+    return document;
+}
+
+xmlParserCtxtPtr NewPushParser(xmlSAXHandler& handler, void* userData, const char* head, int size) {
+    xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&handler, userData, head, size, nullptr);
+    if (context != nullptr) {
+        xmlCtxtUseOptions(context, kParseOptions);
+    }
+    return context;
+}
+
+void FreeContext(xmlParserCtxtPtr context) {
+    if (context == nullptr) {
+        return;
+    }
+    if (context->myDoc != nullptr) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(context);
+}
+
+} // namespace SafeXml
