@@ -10,6 +10,7 @@
 
 #include "document/StyleTableReader.h"
 #include "text/StringUtils.h"
+#include "xml/SafeXml.h"
 
 MyString::MyString(const char* text) : MyString(text, text ? std::strlen(text) : 0) {}
 
@@ -313,57 +314,33 @@ void streamReference(void* user, const xmlChar*) {
     declineStream(user);
 }
 
-xmlEntityPtr streamEntity(void*, const xmlChar* name) {
-    return xmlGetPredefinedEntity(name);
-}
-
-void streamQuiet(void*, const char*, ...) {}
-
 } // namespace
 
 bool StyleTableReader::readStreaming(const std::string& fileName, Table& table) {
     table = Table();
     // The same input and options as the tree reader: no network, no DTD, entities left as
     // references (a document that declares any goes to the tree reader).
-    xmlParserCtxtPtr ctxt = xmlCreateURLParserCtxt(
-        fileName.c_str(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!ctxt) {
-        return true;
-    }
-    auto* sax = static_cast<xmlSAXHandler*>(xmlMalloc(sizeof(xmlSAXHandler)));
-    if (!sax) {
-        xmlFreeParserCtxt(ctxt);
-        return false;
-    }
-    std::memset(sax, 0, sizeof *sax);
-    sax->initialized = XML_SAX2_MAGIC;
-    sax->startElementNs = streamStart;
-    sax->endElementNs = streamEnd;
+    xmlSAXHandler sax;
+    SafeXml::InitHandler(sax, SafeXml::OtherEntities::kUndefined);
+    sax.startElementNs = streamStart;
+    sax.endElementNs = streamEnd;
     // White space is text, as in the tree.
-    sax->characters = streamText;
-    sax->ignorableWhitespace = streamText;
-    sax->cdataBlock = streamCData;
-    sax->comment = streamComment;
-    sax->processingInstruction = streamPi;
-    sax->internalSubset = streamDoctype;
-    sax->externalSubset = streamDoctype;
-    sax->reference = streamReference;
-    sax->getEntity = streamEntity;
-    sax->warning = streamQuiet;
-    sax->error = streamQuiet;
-    sax->fatalError = streamQuiet;
-    xmlFree(ctxt->sax);
-    ctxt->sax = sax;
-    ctxt->userData = ctxt;
+    sax.characters = streamText;
+    sax.ignorableWhitespace = streamText;
+    sax.cdataBlock = streamCData;
+    sax.comment = streamComment;
+    sax.processingInstruction = streamPi;
+    sax.internalSubset = streamDoctype;
+    sax.externalSubset = streamDoctype;
+    sax.reference = streamReference;
     StreamState s;
-    ctxt->_private = &s;
-    xmlParseDocument(ctxt);
-    const bool wellFormed = ctxt->wellFormed != 0;
-    if (ctxt->myDoc) {
-        xmlFreeDoc(ctxt->myDoc);
-        ctxt->myDoc = nullptr;
+    // The callbacks get the context itself, for stopping it; the state hangs from it.
+    const SafeXml::CResult result = SafeXml::ParseFile(
+        fileName, sax, nullptr, [&s](xmlParserCtxtPtr ctxt) { ctxt->_private = &s; });
+    if (result.status < 0) {
+        return true; // unreadable: no table, as in the tree reader
     }
-    xmlFreeParserCtxt(ctxt);
+    const bool wellFormed = result.status == 0;
     if (s.needTree) {
         return false;
     }
@@ -390,8 +367,8 @@ StyleTableReader::Table StyleTableReader::readTree(const std::string& fileName) 
     std::vector<StyleClass>& styles = table.styles;
     // Nothing from outside the file is loaded: no network, no DTD, entities left as
     // references (expanded above, bounded).
-    xmlDoc* doc = xmlReadFile(fileName.c_str(), nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    SafeXml::CErrors errors;
+    xmlDoc* doc = SafeXml::ReadTree(fileName, errors);
     if (!doc) {
         return table;
     }

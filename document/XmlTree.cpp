@@ -14,6 +14,7 @@
 #include "document/Charsets.h"
 #include "document/Commands.h"
 #include "morphology/Tokenizer.h"
+#include "xml/SafeXml.h"
 
 CXmlTree::xError::xError() : std::runtime_error("Dokument se ne može pročitati.") {}
 
@@ -252,13 +253,6 @@ namespace {
 
 using Reader = CXmlTree::Reader;
 
-void quietMessage(void*, const char*, ...) {}
-
-xmlEntityPtr onEntity(void*, const xmlChar* name) {
-    // Only the five predefined entities; nothing a document declares is ever expanded.
-    return xmlGetPredefinedEntity(name);
-}
-
 // Strict decimal integer; false for anything else.
 bool toInt(const char* s, int32_t& out) {
     const char* p = s;
@@ -428,18 +422,14 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     Reader reader(*this);
     reader.openNodes.push_back(&root);
 
+    // The plain (non-namespace) element events; only the five predefined entities, nothing a
+    // document declares is ever expanded; parse errors are reported by the result.
     xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    // The plain (non-namespace) element events; parse errors are reported by the result,
-    // not printed.
-    sax.initialized = 1;
-    sax.getEntity = onEntity;
+    SafeXml::InitHandler(sax, SafeXml::OtherEntities::kUndefined);
+    sax.initialized = 1; // the SAX1 events, qualified names as written
     sax.startElement = ReaderCallbacks::startElement;
     sax.endElement = ReaderCallbacks::endElement;
     sax.characters = ReaderCallbacks::characters;
-    sax.warning = quietMessage;
-    sax.error = quietMessage;
-    sax.fatalError = quietMessage;
 
     // The file is read here, not by libxml2, so a name is never taken for a URL.
     std::ifstream in(fileName, std::ios::binary);
@@ -449,12 +439,12 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     std::vector<char> chunk(1u << 16);
     in.read(chunk.data(), 4);
     const auto head = static_cast<int>(in.gcount());
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &reader, chunk.data(), head, nullptr);
+    SafeXml::CErrors errors;
+    SafeXml::CParseScope scope(errors);
+    xmlParserCtxtPtr ctxt = SafeXml::NewPushParser(sax, &reader, chunk.data(), head);
     if (!ctxt) {
         throw xError("parser se ne može pokrenuti.");
     }
-    // No network, no DTD loading, no entity substitution.
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
     reader.ctxt = ctxt;
     bool ok = true;
     while (ok && !reader.failed && in) {
@@ -475,11 +465,7 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
         cause = readError ? "datoteka se ne može pročitati do kraja." : parseErrorCause(ctxt);
     }
     reader.ctxt = nullptr;
-    if (ctxt->myDoc) {
-        xmlFreeDoc(ctxt->myDoc);
-        ctxt->myDoc = nullptr;
-    }
-    xmlFreeParserCtxt(ctxt);
+    SafeXml::FreeContext(ctxt);
     reader.countRepeats();
     if (reader.error) {
         std::rethrow_exception(reader.error);
