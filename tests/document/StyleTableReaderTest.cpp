@@ -154,4 +154,21 @@ TEST(StyleTableReader, DeepDocumentsGoToTheTree) {
     EXPECT_EQ(Commands(path).count(), StyleTableReader::readTree(path).count);
 }
 
+// libxml2's own complaints ("huge text node", a missing file) never reach the terminal.
+TEST(StyleTableReader, ReadsQuietly) {
+    const auto dir = workDir();
+    const std::string huge =
+        writeDoc(dir,
+                 "<d><styles><class num=\"1\"><htmlTag>" + std::string((10u << 20) + 10, 'p') +
+                     "</htmlTag></class></styles></d>",
+                 "huge.xml");
+    for (const std::string& path : {huge, (dir / "missing.xml").string(), dir.string(),
+                                    writeDoc(dir, "<d><styles>", "cut.xml")}) {
+        testing::internal::CaptureStderr();
+        const Commands commands(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << path.substr(0, 80);
+        EXPECT_EQ(commands.count(), 0);
+    }
+}
+
 } // namespace

@@ -102,6 +102,69 @@ TEST(OpenThesaurus, WrittenIsisLoadsLikeItsXml) {
     EXPECT_EQ(Describe(isis), Describe(xml));
 }
 
+// The XML loader and the ISIS loader on the pair written from the same file see the same
+// records, whatever shape the fields take.
+TEST(OpenThesaurus, WrittenIsisLoadsLikeItsXmlInEveryShape) {
+    struct Case {
+        const char* name;
+        std::string body; // inside the document element
+        std::string term; // term[0] of record 5, as both give it
+    } cases[] = {
+        {"repeated subfield code",
+         "<RECORD><Tag_900>5</Tag_900><Tag_250><Tag_250_a>prvi</Tag_250_a>"
+         "<Tag_250_a>drugi</Tag_250_a><Tag_250_c>q</Tag_250_c></Tag_250>"
+         "<Tag_550><Tag_550_1>6</Tag_550_1><Tag_550_1>5</Tag_550_1></Tag_550></RECORD>",
+         "drugi (q)"},
+        {"namespaced tag",
+         "<RECORD><Tag_900>5</Tag_900><n:Tag_250 xmlns:n='urn:x'><n:Tag_250_a>skriven</n:Tag_250_a>"
+         "</n:Tag_250><Tag_250><Tag_250_a>vidljiv</Tag_250_a></Tag_250>"
+         "<n:Tag_258 xmlns:n='urn:x'><Tag_258_a>x</Tag_258_a></n:Tag_258></RECORD>",
+         "vidljiv"},
+        {"subfield text written directly in the field",
+         "<RECORD><Tag_900>5</Tag_900><Tag_461>^16</Tag_461><Tag_250>^ax^cy</Tag_250></RECORD>",
+         ""},
+        {"whole field with subfield elements",
+         "<RECORD><Tag_900><Tag_900_a>5</Tag_900_a></Tag_900><Tag_251><Tag_251_a>x</Tag_251_a>"
+         "</Tag_251><Tag_250><Tag_250_a>t</Tag_250_a></Tag_250></RECORD>",
+         "t"},
+        {"a record without Id before a nested end",
+         "<RECORD><RECORD><Tag_250><Tag_250_a>bez</Tag_250_a></Tag_250></RECORD>"
+         "<Tag_900>5</Tag_900></RECORD>",
+         "bez"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "t.xml", "<T>" + c.body +
+                                     "<RECORD><Tag_900>6</Tag_900><Tag_461><Tag_461_1>5</Tag_461_1>"
+                                     "</Tag_461></RECORD></T>");
+        BuildIsis(dir / "t.xml", dir / "ths");
+        CEurovocXmlTree xml;
+        CEurovocISISTree isis;
+        testing::internal::CaptureStderr();
+        xml.Load(dir / "t.xml", nullptr, 20);
+        isis.Load(dir / "ths.xrf", nullptr, 20);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Describe(isis), Describe(xml));
+        EXPECT_EQ(xml.Resolve(5).term[0], c.term);
+        EXPECT_EQ(isis.Resolve(5).term[0], c.term);
+    }
+}
+
+TEST(OpenThesaurus, BundledThesaurusLoadsAlikeInBothForms) {
+    const std::string bundled = std::string(LUMO_TEST_DATA_DIR) + "/../data/thesaurus.xml";
+    TempDir dir;
+    BuildIsis(bundled, dir / "ths");
+    CEurovocXmlTree xml;
+    CEurovocISISTree isis;
+    testing::internal::CaptureStderr();
+    xml.Load(bundled, nullptr, 20);
+    isis.Load(dir / "ths.xrf", nullptr, 20);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(xml.nodes.size(), 198u);
+    EXPECT_EQ(Describe(isis), Describe(xml));
+}
+
 // Debian's Biblio::Isis reads what the writer writes, field for field.
 TEST(OpenThesaurus, WrittenIsisReadsWithAnIndependentReader) {
     if (std::system("perl -MBiblio::Isis -e 1 >/dev/null 2>&1") != 0) {

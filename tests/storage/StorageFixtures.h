@@ -110,6 +110,9 @@ inline std::string Describe(const CEurovocTree& tree) {
         links("rt", n.rt);
         links("rtnt", n.rtNt);
         links("rtbt", n.rtBt);
+        for (const int32_t child : n.children) {
+            out << " child=" << child;
+        }
         out << '\n';
     }
     return out.str();

@@ -1,0 +1,127 @@
+// isisbuild run as a process: what it says, and what the pair it writes loads to.
+#include "storage/EurovocISISTree.h"
+#include "storage/EurovocXmlTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BuildRun {
+    int status = -1;
+    std::string err;
+};
+
+class Isisbuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("lumo-isisbuild-test-" + std::to_string(std::random_device()()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void Write(const std::string& name, const std::string& content) const {
+        std::ofstream(dir / name, std::ios::binary) << content;
+    }
+
+    BuildRun Build(const std::string& input, const std::string& output) const {
+        const fs::path err = dir / "err.txt";
+        const std::string command = "'" ISISBUILD_PATH "' '" + input + "' '" + output + "' 2> '" +
+                                    err.string() + "' > /dev/null";
+        const int raw = std::system(command.c_str());
+        BuildRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(err, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        run.err = text.str();
+        return run;
+    }
+
+    fs::path dir;
+};
+
+// Records as the loaders leave them, field by field.
+std::string Describe(const CEurovocTree& tree) {
+    std::ostringstream out;
+    for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
+        const CEurovocTree::CNode& n = tree.nodes[i];
+        out << n.id << ' ' << n.kind << ' ' << n.level << ' ' << n.bt << ' ' << n.vidi << ' '
+            << n.prednaslov << " [" << n.label << "] " << n.term[0] << " | " << n.term[1];
+        for (int l = 0; l < 2; ++l) {
+            for (const std::string& text : n.sn[l]) {
+                out << " sn=" << text;
+            }
+            for (const std::string& text : n.uf[l]) {
+                out << " uf=" << text;
+            }
+        }
+        for (const auto* links : {&n.rt, &n.rtNt, &n.rtBt, &n.prije, &n.poslije}) {
+            for (const CEurovocTree::CLink& link : *links) {
+                out << " link=" << link.target << '/' << link.qualifier;
+            }
+        }
+        for (const int32_t child : n.children) {
+            out << " child=" << child;
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+TEST_F(Isisbuild, BundledThesaurusBuildsQuietlyAndLoadsAsItsXml) {
+    const std::string xml = std::string(LUMO_TEST_DATA_DIR) + "/../data/thesaurus.xml";
+    const BuildRun run = Build(xml, dir.string());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    CEurovocXmlTree fromXml;
+    CEurovocISISTree fromPair;
+    fromXml.Load(xml, nullptr, 20);
+    fromPair.Load((dir / "ths.xrf").string(), nullptr, 20);
+    EXPECT_EQ(fromPair.nodes.size(), 198u);
+    EXPECT_EQ(Describe(fromPair), Describe(fromXml));
+}
+
+// A failure is one line of isisbuild's own; nothing of libxml2's reaches the terminal.
+TEST_F(Isisbuild, FailureIsOneLine) {
+    Write("broken.xml", "<T>\n<RECORD><Tag_900>1</Tag_900></RECORD>\n<RECORD></T>");
+    Write("huge.xml", "<T><RECORD><Tag_251>" + std::string((std::size_t{10} << 20) + 10, 'x') +
+                          "</Tag_251></RECORD></T>");
+    fs::create_directories(dir / "folder.xml");
+    struct Case {
+        std::string input;
+        std::string start; // the whole line up to the parser's words
+    } cases[] = {
+        {(dir / "broken.xml").string(),
+         "isisbuild: " + (dir / "broken.xml").string() + ": is not well-formed XML (line 3: "},
+        {(dir / "folder.xml").string(),
+         "isisbuild: " + (dir / "folder.xml").string() + ": cannot be read\n"},
+        {(dir / "missing.xml").string(),
+         "isisbuild: " + (dir / "missing.xml").string() + ": cannot be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const BuildRun run = Build(c.input, (dir / "out.mst").string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.substr(0, c.start.size()), c.start);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "out.mst"));
+    }
+    // A text longer than libxml2 takes in one piece in a tree is streamed through; what
+    // stops it is the record size of CDS/ISIS, said in isisbuild's words alone.
+    const BuildRun huge = Build((dir / "huge.xml").string(), (dir / "big.mst").string());
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.err, "isisbuild: record 1 is too long for CDS/ISIS\n");
+}
+
+} // namespace
