@@ -14,9 +14,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "document/Commands.h"
-#include "document/RtfTraversal.h"
-#include "document/XmlTree.h"
+#include "document/OpenDocument.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
 
@@ -184,13 +182,9 @@ int main(int, char** argv) {
     const auto [dOurs, dBase] = alternatingMedians(
         15,
         [&] {
-            CDict dict;
-            Commands commands(docPath.string());
-            CXmlTree tree(commands, lex);
-            tree.parse(docPath.string(), dict);
-            CRtfTraversal rtf(rtfPath, commands, dict);
-            rtf.run(tree, dict);
-            words = dict.forms().size();
+            auto doc = COpenDocument::open(docPath.string(), lex, rtfPath);
+            doc->render();
+            words = doc->dict().forms().size();
         },
         [&] {
             xmlSAXHandler sax;
