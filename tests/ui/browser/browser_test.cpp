@@ -316,6 +316,24 @@ TEST_F(Browser, LeftPanelFollowsWindowWidth) {
     }
 }
 
+TEST_F(Browser, UserMovesTheBorderUntilTheNextResize) {
+    auto* border = Part<QWidget>(*form, "vertSplitter");
+    ASSERT_NE(border, nullptr);
+    const int before = leftPanel->width();
+    EXPECT_EQ(rightPanel->x(), before + 3);
+    const QPoint grip(border->width() / 2, border->height() / 2);
+    QTest::mousePress(border, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(border, grip + QPoint(-100, 0));
+    QTest::mouseRelease(border, Qt::LeftButton, {}, grip + QPoint(-100, 0));
+    EXPECT_NEAR(leftPanel->width(), before - 100, 1); // to the pixel the press landed on
+    EXPECT_EQ(rightPanel->x(), leftPanel->width() + 3);
+    // A resize gives the tree its share again.
+    const int frame = form->frameGeometry().width() - form->width();
+    form->resize(1000 - frame, 630);
+    QTest::qWait(20);
+    EXPECT_EQ(leftPanel->width(), 600);
+}
+
 TEST_F(Browser, SelectedItemKeepsAnotherColourWithoutFocus) {
     Open();
     treeView->setCurrentItem(treeView->topLevelItem(0));
