@@ -2,8 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+class CEurovocTree;
+class COpenDocument;
+class CPopuni;
 
 // Shared by the verbs of lumo-cli; main binds the command line to the options below.
 namespace cli {
@@ -57,6 +62,20 @@ struct RtfOptions : DocumentOptions {
     std::string lemma;
 };
 
+// A document and a thesaurus: the descriptors of one in the other.
+struct MatchOptions : DocumentOptions {
+    std::string database;
+    int32_t language = 0; // 0 Croatian, 1 English
+};
+
+struct SuggestOptions : MatchOptions {
+    int32_t top = -1; // no limit
+};
+
+struct OccurrencesOptions : MatchOptions {
+    int32_t id = 0;
+};
+
 int RunTree(const TreeOptions& options);
 int RunSearch(const SearchOptions& options);
 int RunEntry(const EntryOptions& options);
@@ -64,6 +83,18 @@ int RunForms(const DocumentOptions& options);
 int RunLemmas(const DocumentOptions& options);
 int RunFind(const FindOptions& options);
 int RunRtf(const RtfOptions& options);
+int RunSuggest(const SuggestOptions& options);
+int RunOccurrences(const OccurrencesOptions& options);
+
+// A document read the way the document window reads it, with the lexicon it was read with.
+struct OpenDocument {
+    std::unique_ptr<CPopuni> lexicon;
+    std::unique_ptr<COpenDocument> document;
+};
+// `rtfName` is where the document's writer writes, when it runs.
+OpenDocument Open(const std::string& docName, const std::string& lexiconName,
+                  const std::string& rtfName = {});
+std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName);
 
 // Text typed on the command line goes the way typed text goes in the windows: it passes
 // through the display encoding (CP1250), so what CP1250 cannot hold is transliterated.

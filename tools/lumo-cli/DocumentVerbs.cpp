@@ -10,17 +10,9 @@
 #include <random>
 
 namespace cli {
-namespace {
 
-// A document read the way the document window reads it, with the lexicon it was read with.
-struct OpenDocument {
-    std::unique_ptr<CPopuni> lexicon;
-    std::unique_ptr<COpenDocument> document;
-};
-
-// `rtfName` is where the document's writer writes, when it runs.
 OpenDocument Open(const std::string& docName, const std::string& lexiconName,
-                  const std::string& rtfName = {}) {
+                  const std::string& rtfName) {
     OpenDocument doc;
     try {
         doc.lexicon = std::make_unique<CPopuni>(lexiconName.c_str(), nullptr);
@@ -36,6 +28,8 @@ OpenDocument Open(const std::string& docName, const std::string& lexiconName,
     }
     return doc;
 }
+
+namespace {
 
 std::string IsoToUtf8(CStringUtils::CStringConverter& converter, const std::string& iso) {
     return converter.Convert(iso);

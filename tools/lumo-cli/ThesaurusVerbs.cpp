@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace cli {
-namespace {
 
 std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
     std::unique_ptr<CEurovocTree> tree;
@@ -19,6 +18,8 @@ std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
     }
     return tree;
 }
+
+namespace {
 
 // A record without a kind prints an empty field, not a NUL byte.
 std::string KindField(char kind) {

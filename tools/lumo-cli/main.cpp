@@ -18,6 +18,8 @@ const char* const usage =
     "  lemmas DOC [--lexicon FILE]\n"
     "  find DOC (--form WORD [--case] | --lemma PATTERN) [--lexicon FILE]\n"
     "  rtf DOC [--lexicon FILE] [--grey | --lemmas | --form WORD | --lemma PATTERN] [-o FILE]\n"
+    "  suggest DOC DB [--lexicon FILE] [--lang hr|en] [--top N]\n"
+    "  occurrences DOC DB ID [--lexicon FILE] [--lang hr|en]\n"
     "  --help, --version\n"
     "DB is a CDS/ISIS database (.xrf/.mst), an XML thesaurus or a .xml.gz file. The lexicon\n"
     "defaults to vjesnik-ucenje.kelda-2.0-1-ea.bin.gz in the working directory. Output is\n"
@@ -38,6 +40,15 @@ void AddThesaurusOptions(CLI::App& verb, cli::ThesaurusOptions& options, bool uf
 void AddDocumentOptions(CLI::App& verb, cli::DocumentOptions& options) {
     verb.add_option("DOC", options.document, "XML document")->required();
     verb.add_option("--lexicon", options.lexicon, "Lexicon file");
+}
+
+void AddMatchOptions(CLI::App& verb, cli::MatchOptions& options) {
+    AddDocumentOptions(verb, options);
+    verb.add_option("DB", options.database, "Thesaurus database")->required();
+    verb.add_option_function<std::string>(
+            "--lang", [&options](const std::string& lang) { options.language = lang == "en"; },
+            "Language of the terms")
+        ->check(CLI::IsMember({"hr", "en"}));
 }
 
 } // namespace
@@ -99,6 +110,21 @@ int main(int argc, char** argv) {
     mode->add_option("--lemma", rtf.lemma, "Highlight a lemma");
     mode->require_option(0, 1);
     verbs[verb] = [&] { return cli::RunRtf(rtf); };
+
+    cli::SuggestOptions suggest;
+    verb =
+        app.add_subcommand("suggest", "Descriptors of the document: rank, id, count, score, term");
+    AddMatchOptions(*verb, suggest);
+    verb->add_option("--top", suggest.top, "Candidates to print")
+        ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()));
+    verbs[verb] = [&] { return cli::RunSuggest(suggest); };
+
+    cli::OccurrencesOptions occurrences;
+    verb = app.add_subcommand("occurrences",
+                              "Where a descriptor occurs: position, found, matched, context");
+    AddMatchOptions(*verb, occurrences);
+    verb->add_option("ID", occurrences.id, "Record Id or UF reference")->required();
+    verbs[verb] = [&] { return cli::RunOccurrences(occurrences); };
 
     // Without this, a mistyped verb would only be reported as a missing one.
     const auto isVerb = [&app](const char* name) {

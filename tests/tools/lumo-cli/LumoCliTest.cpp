@@ -31,6 +31,7 @@ protected:
             fs::temp_directory_path() / ("lumo-cli-test-" + std::to_string(std::random_device()()));
         fs::create_directories(dir);
         Write("thesaurus.xml", thesaurusXml);
+        Write("terms.xml", termsXml);
         BuildLexicon(std::string(LUMO_TEST_DATA_DIR) + "/data/lexicon-small.tsv",
                      (dir / "lexicon.bin.gz").string(), {});
         Write("doc.xml", documentXml);
@@ -90,6 +91,23 @@ protected:
   <Tag_250><Tag_250_a>čelnik države</Tag_250_a></Tag_250><Tag_258><Tag_258_a>head of State</Tag_258_a></Tag_258>
   <Tag_461><Tag_461_1>2</Tag_461_1></Tag_461><Tag_461><Tag_461_1>2</Tag_461_1></Tag_461>
   <Tag_556><Tag_556_1>99</Tag_556_1></Tag_556></RECORD>
+</THESAURUS>
+)";
+
+    // Terms of the document below: a field that is no candidate, a UF entry, a comma.
+    static constexpr const char* termsXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<THESAURUS>
+<RECORD><Tag_900>1</Tag_900><Tag_909>1</Tag_909><Tag_251>04</Tag_251>
+  <Tag_250><Tag_250_a>KNJIGA</Tag_250_a></Tag_250></RECORD>
+<RECORD><Tag_900>10</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>3</Tag_909>
+  <Tag_250><Tag_250_a>knjiga</Tag_250_a></Tag_250><Tag_258><Tag_258_a>book</Tag_258_a></Tag_258>
+  <Tag_461><Tag_461_1>1</Tag_461_1></Tag_461></RECORD>
+<RECORD><Tag_900>11</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>3</Tag_909>
+  <Tag_250><Tag_250_a>dom</Tag_250_a></Tag_250><Tag_258><Tag_258_a>home</Tag_258_a></Tag_258>
+  <Tag_450><Tag_450_a>kuća</Tag_450_a></Tag_450><Tag_461><Tag_461_1>1</Tag_461_1></Tag_461></RECORD>
+<RECORD><Tag_900>12</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>4</Tag_909>
+  <Tag_250><Tag_250_a>dan, dobar</Tag_250_a></Tag_250><Tag_258><Tag_258_a>good day</Tag_258_a></Tag_258>
+  <Tag_461><Tag_461_1>11</Tag_461_1></Tag_461></RECORD>
 </THESAURUS>
 )";
 
@@ -258,6 +276,50 @@ TEST_F(LumoCli, RtfInEachMode) {
     EXPECT_NE(Read(dir / "out.rtf").find("\\highlight2 Ku\xe6\\highlight e"), std::string::npos);
 }
 
+TEST_F(LumoCli, SuggestRanksTheDescriptorsOfTheDocument) {
+    struct Case {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        // Four times knjiga (once in the heading), kuća through the UF entry of dom, the
+        // two-word term once; the field KNJIGA is no candidate.
+        {"suggest doc.xml terms.xml",
+         "1\t10\t4\t2.432\tknjiga\n2\t12\t1\t1.750\tdan, dobar\n3\t11\t2\t1.534\tdom\n"},
+        {"suggest doc.xml terms.xml --top 1", "1\t10\t4\t2.432\tknjiga\n"},
+        {"suggest doc.xml terms.xml --top 0", ""},
+        {"suggest doc.xml terms.xml --lang en", ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(std::string(c.args) + " --lexicon lexicon.bin.gz");
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+}
+
+TEST_F(LumoCli, OccurrencesInDocumentOrderWithTheirContext) {
+    struct Case {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        {"occurrences doc.xml terms.xml 10",
+         "0\tKnjiga\tknjiga\tKnjiga\n"
+         "19\tknjiga\tknjiga\tDobar dan, knjiga je KNJIGA i kuća.\n"
+         "31\tKNJIGA\tknjiga\tDobar dan, knjiga je KNJIGA i kuća.\n"
+         "52\tknjige\tknjiga\tKuće i knjige.\n"},
+        // A UF reference names its descriptor.
+        {"occurrences doc.xml terms.xml 1000011",
+         "40\tkuća\tkuća\tDobar dan, knjiga je KNJIGA i kuća.\n45\tKuće\tkuća\tKuće i knjige.\n"},
+        {"occurrences doc.xml terms.xml 12",
+         "8\tDobar dan\tdan, dobar\tDobar dan, knjiga je KNJIGA i kuća.\n"},
+        {"occurrences doc.xml terms.xml 1", ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(std::string(c.args) + " --lexicon lexicon.bin.gz");
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+}
+
 TEST_F(LumoCli, DamagedInputExitsWithOneAndNamesTheFile) {
     struct Case {
         const char* args;
@@ -270,6 +332,10 @@ TEST_F(LumoCli, DamagedInputExitsWithOneAndNamesTheFile) {
         {"forms doc.xml --lexicon not-a-lexicon.bin.gz", "lumo-cli: not-a-lexicon.bin.gz: "},
         {"forms broken.xml --lexicon lexicon.bin.gz", "lumo-cli: broken.xml: "},
         {"lemmas missing.xml --lexicon lexicon.bin.gz", "lumo-cli: missing.xml: "},
+        {"suggest doc.xml missing.xml --lexicon lexicon.bin.gz", "lumo-cli: missing.xml: "},
+        {"suggest broken.xml terms.xml --lexicon lexicon.bin.gz", "lumo-cli: broken.xml: "},
+        {"occurrences doc.xml terms.xml 99 --lexicon lexicon.bin.gz",
+         "lumo-cli: terms.xml: no record with Id 99"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(c.args);
@@ -280,13 +346,27 @@ TEST_F(LumoCli, DamagedInputExitsWithOneAndNamesTheFile) {
 }
 
 TEST_F(LumoCli, WrongUsageExitsWithTwo) {
-    for (const char* args :
-         {"", "nonsense", "tree", "tree thesaurus.xml --lang de", "tree thesaurus.xml --depth x",
-          "search thesaurus.xml", "entry thesaurus.xml abc", "find doc.xml",
-          "find doc.xml --form a --lemma b", "rtf doc.xml --grey --lemmas",
-          "tree thesaurus.xml --bogus", "search thesaurus.xml -drž",
-          "tree thesaurus.xml --depth -1", "find doc.xml --lemma a --case",
-          "tree thesaurus.xml extra"}) {
+    for (const char* args : {"",
+                             "nonsense",
+                             "tree",
+                             "tree thesaurus.xml --lang de",
+                             "tree thesaurus.xml --depth x",
+                             "search thesaurus.xml",
+                             "entry thesaurus.xml abc",
+                             "find doc.xml",
+                             "find doc.xml --form a --lemma b",
+                             "rtf doc.xml --grey --lemmas",
+                             "tree thesaurus.xml --bogus",
+                             "search thesaurus.xml -drž",
+                             "tree thesaurus.xml --depth -1",
+                             "find doc.xml --lemma a --case",
+                             "tree thesaurus.xml extra",
+                             "suggest doc.xml",
+                             "suggest doc.xml terms.xml --top x",
+                             "suggest doc.xml terms.xml --top -1",
+                             "suggest doc.xml terms.xml --lang de",
+                             "occurrences doc.xml terms.xml",
+                             "occurrences doc.xml terms.xml x"}) {
         const CliRun run = Cli(args);
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_EQ(run.err.rfind("lumo-cli: ", 0), 0u) << args;

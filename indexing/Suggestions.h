@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/XmlTree.h"
+#include "indexing/TermIndex.h"
+
+class Commands;
+
+// The descriptors whose terms occur in a document, ranked, with every occurrence.
+//
+// An occurrence is a run of consecutive words matching a term's words in order (a word
+// matches when both share a lemma, or, unknown to the lexicon, when both are the same word
+// letter case aside), inside one paragraph or heading: an inline element (style tag "span")
+// does not break a run, any other element boundary and sentence punctuation (. ! ? ; : and
+// brackets) do. Of overlapping occurrences the longest counts, and the earlier of two as long.
+//
+// Score of a candidate: the mean weight of its occurrences (the term's weight, x1.5 in a
+// heading) times 1 + ln(count); order: score, then the earlier first occurrence, then the
+// smaller Id.
+//
+// The result points into the document tree and refers to the index's terms: it is valid
+// while both live, and is computed again when either changes.
+class CSuggestions {
+public:
+    struct Occurrence {
+        int32_t descriptor = -1;
+        int32_t term = -1;       // in CTermIndex::terms()
+        int32_t position = 0;    // of the first word, as CXmlTree::find gives it
+        int32_t endPosition = 0; // just past the last word
+        int32_t words = 0;
+        bool heading = false;
+        const CXmlTree::CNode* first = nullptr; // first and last word token
+        const CXmlTree::CNode* last = nullptr;
+        const CXmlTree::CNode* blockFirst = nullptr; // first and last token of the paragraph
+        const CXmlTree::CNode* blockLast = nullptr;
+    };
+
+    struct Candidate {
+        int32_t id = -1;
+        int32_t count = 0;
+        double score = 0;
+        int32_t firstPosition = 0;
+    };
+
+    // The document's found words and up to `chars` characters of its paragraph on each side,
+    // ISO-8859-2, on one line (line breaks and tabs become spaces).
+    struct Concordance {
+        std::string left;
+        std::string found;
+        std::string right;
+    };
+
+    CSuggestions(const CTermIndex& index, const CXmlTree& tree, const Commands& commands);
+
+    // Best first.
+    const std::vector<Candidate>& candidates() const { return ranked; }
+    // Every occurrence, in document order.
+    const std::vector<Occurrence>& occurrences() const { return found; }
+    // The occurrences of one descriptor in document order; none for an Id that has none.
+    std::vector<const Occurrence*> occurrencesOf(int32_t descriptor) const;
+    // The candidate of a descriptor, or null.
+    const Candidate* candidate(int32_t descriptor) const;
+    // 1-based rank of a descriptor, 0 when it is no candidate.
+    int32_t rank(int32_t descriptor) const;
+
+    static Concordance concordance(const Occurrence& occurrence, int32_t chars);
+
+private:
+    class Walker;
+
+    std::vector<Occurrence> found;
+    std::vector<Candidate> ranked;
+    std::unordered_map<int32_t, std::vector<int32_t>> byDescriptor; // -> indices into found
+    std::unordered_map<int32_t, int32_t> rankOf;                    // -> index into ranked
+};

@@ -1,0 +1,467 @@
+#include "indexing/TermIndex.h"
+
+#include "document/Charsets.h"
+#include "morphology/Popuni.h"
+#include "morphology/Tokenizer.h"
+#include "text/StringUtils.h"
+#include "thesaurus/RefLimits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kUfBase = 1000000;
+// A term word with several lemmas is entered once per lemma; past this many spellings of
+// one term the remaining words keep only their first lemma.
+constexpr std::size_t kMaxPaths = 32;
+
+// The descriptor a record counts for: itself, or where its `vidi` chain ends; -1 when that
+// is no candidate (a field or microthesaurus, a missing record, a loop).
+int32_t CountsFor(const CEurovocTree& tree, const CEurovocTree::CNode& record) {
+    int32_t id = record.id;
+    int32_t vidi = record.vidi;
+    for (int32_t steps = 0; vidi != -1; ++steps) {
+        if (steps == 8 || !tree.Exists(vidi)) {
+            return -1;
+        }
+        id = vidi;
+        vidi = tree.Resolve(id).vidi;
+    }
+    const int32_t level = id == record.id ? record.level : tree.GetLevel(id);
+    return level == 1 || level == 2 ? -1 : id;
+}
+
+// The term without its bracketed qualifiers; a term that is only a qualifier keeps its words.
+std::string WithoutQualifier(const std::string& term) {
+    std::string out;
+    int32_t depth = 0;
+    for (const char c : term) {
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0) {
+            out += c;
+        }
+    }
+    if (out.find_first_not_of(" ,.;") == std::string::npos) {
+        out = term;
+        std::replace(out.begin(), out.end(), '(', ' ');
+        std::replace(out.begin(), out.end(), ')', ' ');
+    }
+    return out;
+}
+
+} // namespace
+
+struct CTermIndex::Builder {
+    // A word's keys: a stretch of keyPool.
+    struct Keys {
+        uint32_t begin = 0;
+        uint32_t count = 0;
+    };
+
+    CTermIndex& index;
+    const CPopuni& lexicon;
+    CStringUtils::CStringConverter toIso{"UTF-8", "ISO-8859-2"};
+    CPodaci record;
+    std::vector<CToken> tokens;
+    std::string iso;
+    // Lower-cased word (kind 'n' as a name, 'c' in capitals, else 'w') -> its number in
+    // wordKeys; every distinct word is looked up once.
+    StringIds wordIds;
+    std::vector<Keys> wordKeys;
+    std::string lower;
+    std::vector<uint32_t> keyPool;
+    std::vector<uint32_t> keyTerms;                 // key -> number of term texts that use it
+    std::vector<std::pair<uint32_t, int32_t>> ends; // (node, term) in the order entered
+    std::vector<Keys> oneWordKeys;                  // term -> its word's keys (one-word terms)
+    std::vector<uint32_t> seenKeys;
+    std::vector<std::vector<Keys>> parts;
+    std::vector<Keys> written;
+    std::vector<Keys> natural;
+    std::vector<uint32_t> frontier;
+    std::vector<uint32_t> next;
+
+    Builder(CTermIndex& target, const CPopuni& lex) : index(target), lexicon(lex) {
+        wordIds.reserve(1u << 15);
+        index.keys.reserve(1u << 15);
+    }
+
+    uint32_t Key(char kind, std::string_view text) {
+        bool added = false;
+        const uint32_t key = index.keys.insert(kind, text, added);
+        if (added) {
+            keyTerms.push_back(0);
+        }
+        return key;
+    }
+
+    void AddKey(uint32_t key, uint32_t begin) {
+        if (std::find(keyPool.begin() + begin, keyPool.end(), key) == keyPool.end()) {
+            keyPool.push_back(key);
+        }
+    }
+
+    // The same lookup a document word gets: its lemmas when the lexicon knows it, else the
+    // lower-cased form itself. A name ("Mali", capital then small letters) known to the
+    // lexicon gets name keys, which only a capitalised document word has: the country, not
+    // the Croatian adjective. A word in capitals ("BIT", "SA") is an abbreviation, matched
+    // only by the same word in capitals. The lexicon is Croatian: English terms match by
+    // form only.
+    Keys KeysOf(const std::string& word) {
+        lower.resize(word.size());
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            lower[i] =
+                static_cast<char>(CStringUtils::isoLower[static_cast<unsigned char>(word[i])]);
+        }
+        const bool name = word.size() > 1 && word[0] != lower[0] && word[1] == lower[1];
+        const bool capitals = InCapitals(word);
+        bool added = false;
+        const uint32_t number = wordIds.insert(capitals ? 'c' : name ? 'n' : 'w', lower, added);
+        if (!added) {
+            return wordKeys[number];
+        }
+        Keys keys;
+        keys.begin = static_cast<uint32_t>(keyPool.size());
+        if (capitals) {
+            AddKey(Key('A', lower), keys.begin);
+        } else {
+            record.lemmaPatterns.clear();
+            record.extraStrings.clear();
+            record.lemmas.clear();
+            if (index.byLemma && lexicon.lookup(lower, record)) {
+                for (const CLema& lema : record.lemmas) {
+                    AddKey(Key(name ? 'N' : 'L', lema.lemma), keys.begin);
+                }
+            }
+            if (keyPool.size() == keys.begin) {
+                AddKey(Key('F', lower), keys.begin);
+            }
+        }
+        keys.count = static_cast<uint32_t>(keyPool.size()) - keys.begin;
+        wordKeys.push_back(keys);
+        return keys;
+    }
+
+    // The words of one comma-separated part, in order.
+    void Words(std::string_view part, std::vector<Keys>& out) {
+        tokenize(std::string(part), tokens);
+        for (const CToken& token : tokens) {
+            if (token.kind == CToken::word) {
+                out.push_back(KeysOf(token.text));
+            }
+        }
+    }
+
+    void Insert(const std::vector<Keys>& words, uint32_t text, int32_t descriptor, int32_t ref) {
+        frontier.assign(1, root);
+        for (const Keys& keys : words) {
+            next.clear();
+            for (const uint32_t node : frontier) {
+                for (uint32_t k = 0; k < keys.count; ++k) {
+                    if (next.size() >= kMaxPaths && k > 0) {
+                        break;
+                    }
+                    const uint64_t edge =
+                        (static_cast<uint64_t>(node) << 32) | keyPool[keys.begin + k];
+                    const uint32_t child = index.edges.insert(edge, index.nodeCount);
+                    if (child == index.nodeCount) {
+                        ++index.nodeCount;
+                    }
+                    if (std::find(next.begin(), next.end(), child) == next.end()) {
+                        next.push_back(child);
+                    }
+                }
+            }
+            frontier.swap(next);
+        }
+        const auto term = static_cast<int32_t>(index.termList.size());
+        for (const uint32_t node : frontier) {
+            ends.emplace_back(node, term);
+        }
+        Term entry;
+        entry.descriptor = descriptor;
+        entry.ref = ref;
+        entry.words = static_cast<int32_t>(words.size());
+        index.termList.push_back(entry);
+        index.textOf.push_back(text);
+        oneWordKeys.push_back(words.size() == 1 ? words.front() : Keys());
+        index.maxWords = std::max(index.maxWords, entry.words);
+    }
+
+    void Add(const std::string& utf8, int32_t descriptor, int32_t ref) {
+        if (utf8.empty()) {
+            return;
+        }
+        iso.clear();
+        if (utf8.find('(') == std::string::npos) {
+            DocumentCharsets::appendUtf8ToIso(utf8, toIso, iso);
+        } else {
+            DocumentCharsets::appendUtf8ToIso(WithoutQualifier(utf8), toIso, iso);
+        }
+        // "škola, osnovna": as written, and in natural order "osnovna škola".
+        std::size_t partCount = 0;
+        for (std::size_t from = 0;; ++partCount) {
+            if (parts.size() <= partCount) {
+                parts.emplace_back();
+            }
+            parts[partCount].clear();
+            const std::size_t comma = iso.find(',', from);
+            Words(std::string_view(iso).substr(from, comma - from), parts[partCount]);
+            if (comma == std::string::npos) {
+                ++partCount;
+                break;
+            }
+            from = comma + 1;
+        }
+        written.clear();
+        for (std::size_t i = 0; i < partCount; ++i) {
+            written.insert(written.end(), parts[i].begin(), parts[i].end());
+        }
+        if (written.empty()) {
+            return;
+        }
+        const auto text = static_cast<uint32_t>(index.textStart.size());
+        index.textStart.push_back(index.textArena.size());
+        index.textArena += utf8;
+        index.descriptorIds.emplace(ref % kUfBase, descriptor);
+        Insert(written, text, descriptor, ref);
+        if (partCount > 1 && !parts.front().empty()) {
+            natural.clear();
+            for (std::size_t i = 1; i < partCount; ++i) {
+                natural.insert(natural.end(), parts[i].begin(), parts[i].end());
+            }
+            natural.insert(natural.end(), parts.front().begin(), parts.front().end());
+            const auto same = [](const Keys& a, const Keys& b) { return a.begin == b.begin; };
+            if (!std::equal(natural.begin(), natural.end(), written.begin(), same)) {
+                Insert(natural, text, descriptor, ref);
+            }
+        }
+        // How many texts use each key: a word in many terms is a general one.
+        seenKeys.clear();
+        for (const Keys& keys : written) {
+            for (uint32_t k = keys.begin; k < keys.begin + keys.count; ++k) {
+                const uint32_t key = keyPool[k];
+                if (std::find(seenKeys.begin(), seenKeys.end(), key) == seenKeys.end()) {
+                    seenKeys.push_back(key);
+                    ++keyTerms[key];
+                }
+            }
+        }
+    }
+
+    // Of one occurrence: 1 for a word, +0.75 per further word; a single word that many
+    // terms use is damped mildly (x0.66 for one in 30 terms, x0.54 in 300).
+    void Weigh() {
+        for (std::size_t t = 0; t < index.termList.size(); ++t) {
+            Term& term = index.termList[t];
+            term.weight = 1.0 + 0.75 * (term.words - 1);
+            if (term.words == 1) {
+                uint32_t uses = 0xffffffffu;
+                const Keys keys = oneWordKeys[t];
+                for (uint32_t k = keys.begin; k < keys.begin + keys.count; ++k) {
+                    uses = std::min(uses, keyTerms[keyPool[k]]);
+                }
+                term.weight /= 1.0 + 0.15 * std::log1p(static_cast<double>(uses));
+            }
+        }
+    }
+
+    // The terms of each node together, in the order they were entered.
+    void Finish() {
+        index.textStart.push_back(index.textArena.size());
+        index.nodeStart.assign(index.nodeCount + 1, 0);
+        for (const auto& [node, term] : ends) {
+            ++index.nodeStart[node + 1];
+        }
+        for (std::size_t i = 1; i < index.nodeStart.size(); ++i) {
+            index.nodeStart[i] += index.nodeStart[i - 1];
+        }
+        index.nodeTerms.resize(ends.size());
+        std::vector<uint32_t> fill(index.nodeStart.begin(), index.nodeStart.end() - 1);
+        for (const auto& [node, term] : ends) {
+            index.nodeTerms[fill[node]++] = term;
+        }
+    }
+};
+
+uint32_t CTermIndex::EdgeTable::insert(uint64_t edge, uint32_t child) {
+    if ((used + 1) * 2 > slots.size()) {
+        Grow();
+    }
+    for (std::size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
+        if (slots[i].edge == edge) {
+            return slots[i].child;
+        }
+        if (slots[i].edge == empty) {
+            slots[i].edge = edge;
+            slots[i].child = child;
+            ++used;
+            return child;
+        }
+    }
+}
+
+void CTermIndex::EdgeTable::Grow() {
+    reserve(std::max<std::size_t>(1u << 15, used * 2));
+}
+
+void CTermIndex::EdgeTable::reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size < count * 2) {
+        size *= 2;
+    }
+    if (size <= slots.size()) {
+        return;
+    }
+    std::vector<Slot> old(size);
+    old.swap(slots);
+    mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.edge != empty) {
+            for (std::size_t i = Mix(slot.edge) & mask;; i = (i + 1) & mask) {
+                if (slots[i].edge == empty) {
+                    slots[i] = slot;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
+    : lang(tree.language == 1 ? 1 : 0), byLemma(lang == 0) {
+    Builder builder(*this, lexicon);
+    descriptorIds.reserve(tree.index.size());
+    edges.reserve(tree.index.size() * 2);
+    // Through the Id index: of records with the same Id only the one the tree shows counts.
+    for (const auto& [id, at] : tree.index) {
+        if (id < 0) {
+            continue;
+        }
+        const CEurovocTree::CNode& node = tree.nodes[static_cast<std::size_t>(at)];
+        const int32_t descriptor = CountsFor(tree, node);
+        if (descriptor == -1) {
+            continue;
+        }
+        builder.Add(node.term[lang], descriptor, node.id);
+        const int32_t ufCount = UfEntryCount(node.uf[lang]);
+        for (int32_t k = 0; k < ufCount; ++k) {
+            builder.Add(node.uf[lang][static_cast<std::size_t>(k)], descriptor,
+                        (k + 1) * kUfBase + node.id);
+        }
+    }
+    builder.Weigh();
+    builder.Finish();
+}
+
+uint32_t CTermIndex::lemmaKey(std::string_view lemma, bool name) const {
+    return keys.find(name ? 'N' : 'L', lemma);
+}
+
+bool CTermIndex::InCapitals(std::string_view word) {
+    if (word.size() < 2) {
+        return false;
+    }
+    bool letter = false;
+    for (const char c : word) {
+        const auto b = static_cast<unsigned char>(c);
+        if (CStringUtils::isoUpper[b] != b) {
+            return false; // a small letter
+        }
+        letter = letter || CStringUtils::isoLower[b] != b;
+    }
+    return letter;
+}
+
+uint32_t CTermIndex::formKey(std::string_view form, bool capitals) const {
+    return keys.find(capitals ? 'A' : 'F', form);
+}
+
+uint32_t CTermIndex::StringIds::Hash(char kind, std::string_view text) {
+    uint32_t h = 2166136261u ^ static_cast<unsigned char>(kind);
+    for (const char c : text) {
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return h;
+}
+
+bool CTermIndex::StringIds::Equal(uint32_t id, char kind, std::string_view text) const {
+    const uint32_t start = starts[id];
+    return arena[start] == kind && ends[id] - start - 1 == text.size() &&
+           std::string_view(arena).substr(start + 1, text.size()) == text;
+}
+
+uint32_t CTermIndex::StringIds::find(char kind, std::string_view text) const {
+    if (slots.empty()) {
+        return none;
+    }
+    const uint32_t h = Hash(kind, text);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot slot = slots[i];
+        if (slot.id == 0) {
+            return none;
+        }
+        if (slot.hash == h && Equal(slot.id - 1, kind, text)) {
+            return slot.id - 1;
+        }
+    }
+}
+
+uint32_t CTermIndex::StringIds::insert(char kind, std::string_view text, bool& added) {
+    if ((starts.size() + 1) * 2 > slots.size()) {
+        reserve(std::max<std::size_t>(16, starts.size() * 2));
+    }
+    const uint32_t h = Hash(kind, text);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot slot = slots[i];
+        if (slot.id == 0) {
+            const auto id = static_cast<uint32_t>(starts.size());
+            starts.push_back(static_cast<uint32_t>(arena.size()));
+            arena += kind;
+            arena += text;
+            ends.push_back(static_cast<uint32_t>(arena.size()));
+            slots[i] = {id + 1, h};
+            added = true;
+            return id;
+        }
+        if (slot.hash == h && Equal(slot.id - 1, kind, text)) {
+            added = false;
+            return slot.id - 1;
+        }
+    }
+}
+
+void CTermIndex::StringIds::reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size < count * 2) {
+        size *= 2;
+    }
+    if (size > slots.size()) {
+        std::vector<Slot> old(size);
+        old.swap(slots);
+        mask = size - 1;
+        for (const Slot& slot : old) {
+            if (slot.id != 0) {
+                for (std::size_t i = slot.hash & mask;; i = (i + 1) & mask) {
+                    if (slots[i].id == 0) {
+                        slots[i] = slot;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    starts.reserve(count);
+    ends.reserve(count);
+}
+
+int32_t CTermIndex::descriptorOf(int32_t ref) const {
+    if (ref < 0) {
+        return -1;
+    }
+    const auto it = descriptorIds.find(ref % kUfBase);
+    return it == descriptorIds.end() ? -1 : it->second;
+}

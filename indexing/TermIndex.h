@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "thesaurus/EurovocTree.h"
+
+class CPopuni;
+
+// Every term of a thesaurus in one language, split into words the way a document is and
+// keyed by lemma, for matching documents against it. Built once per thesaurus and language;
+// a change of either needs a new index. The index keeps no reference to the tree.
+//
+// Terms of a descriptor: its own term (without the prefix chain), its UF entries, and the
+// term and UF entries of every non-descriptor record that refers to it with `vidi`. Records
+// of level 1 and 2 are never descriptors here. Of each term:
+//   "onečišćenje, morsko (brodovi)"  -> "onečišćenje morsko", "morsko onečišćenje"
+// (the qualifier in brackets is dropped; a comma also gives the natural order).
+class CTermIndex {
+public:
+    // One spelling of a term as matched.
+    struct Term {
+        int32_t descriptor = -1; // the record Id the term counts for
+        int32_t ref = -1;        // the record Id or UF reference the term comes from
+        int32_t words = 0;
+        double weight = 0; // of one occurrence: longer terms weigh more, general words less
+    };
+
+    // Words are looked up in `lexicon` (the document's lexicon); the language is
+    // tree.language, as the browser shows it.
+    CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon);
+
+    int32_t language() const { return lang; }
+    const std::vector<Term>& terms() const { return termList; }
+    // The term text as the thesaurus writes it (UTF-8), e.g. "škola, osnovna".
+    std::string_view termText(int32_t term) const {
+        const uint32_t text = textOf[static_cast<std::size_t>(term)];
+        return std::string_view(textArena).substr(textStart[text],
+                                                  textStart[text + 1] - textStart[text]);
+    }
+    std::size_t descriptorCount() const { return descriptorIds.size(); }
+    // The descriptor that a record Id, UF reference or non-descriptor record counts for,
+    // or -1 when it has no term here.
+    int32_t descriptorOf(int32_t ref) const;
+
+    // Matching, used by CSuggestions.
+    static constexpr uint32_t noKey = 0xffffffffu;
+    // The key of a lemma (as a name: of a capitalised term word) or of a lower-cased form
+    // (as an abbreviation: of a term word in capitals), ISO-8859-2; noKey when no term has it.
+    uint32_t lemmaKey(std::string_view lemma, bool name) const;
+    uint32_t formKey(std::string_view form, bool capitals) const;
+    // Two or more bytes, letters among them, none of them small: "EU", "BIT", "CO2".
+    static bool InCapitals(std::string_view word);
+    static constexpr uint32_t root = 0;
+    // The trie node after `node` on `key`, or 0 (the root, never a child) when there is none.
+    uint32_t next(uint32_t node, uint32_t key) const {
+        return edges.find((static_cast<uint64_t>(node) << 32) | key);
+    }
+    // Terms whose words end at `node`, in index order.
+    std::span<const int32_t> termsAt(uint32_t node) const {
+        return std::span<const int32_t>(nodeTerms).subspan(nodeStart[node],
+                                                           nodeStart[node + 1] - nodeStart[node]);
+    }
+    int32_t longestTerm() const { return maxWords; }
+    // False on the English side: the lexicon's lemmas are Croatian, words match by form.
+    bool matchesLemmas() const { return byLemma; }
+
+private:
+    struct Builder;
+
+    // Open addressing with linear probing: the trie's edges are looked up once per word
+    // and node while matching, and a node-based map would allocate once per edge.
+    class EdgeTable {
+    public:
+        static constexpr uint64_t empty = ~uint64_t{0};
+        // The child on `edge`, or 0.
+        uint32_t find(uint64_t edge) const {
+            if (slots.empty()) {
+                return 0;
+            }
+            for (std::size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
+                if (slots[i].edge == edge) {
+                    return slots[i].child;
+                }
+                if (slots[i].edge == empty) {
+                    return 0;
+                }
+            }
+        }
+        // The child on `edge`, entered as `child` when the edge is new.
+        uint32_t insert(uint64_t edge, uint32_t child);
+        void reserve(std::size_t count);
+
+    private:
+        struct Slot {
+            uint64_t edge = empty;
+            uint32_t child = 0;
+        };
+        static std::size_t Mix(uint64_t k) {
+            k ^= k >> 33;
+            k *= 0xff51afd7ed558ccdULL;
+            k ^= k >> 33;
+            return static_cast<std::size_t>(k);
+        }
+        void Grow();
+
+        std::vector<Slot> slots;
+        std::size_t mask = 0;
+        std::size_t used = 0;
+    };
+
+    // Numbers for strings, kept back to back in one arena (a kind byte, then the text):
+    // no allocation per string, no string built for a lookup.
+    class StringIds {
+    public:
+        static constexpr uint32_t none = 0xffffffffu;
+        uint32_t find(char kind, std::string_view text) const;
+        // The number of the string, the next free number when it is new.
+        uint32_t insert(char kind, std::string_view text, bool& added);
+        std::size_t size() const { return starts.size(); }
+        void reserve(std::size_t count);
+
+    private:
+        static uint32_t Hash(char kind, std::string_view text);
+        bool Equal(uint32_t id, char kind, std::string_view text) const;
+        struct Slot {
+            uint32_t id = 0; // id + 1, 0 for a free slot
+            uint32_t hash = 0;
+        };
+
+        std::string arena;
+        std::vector<uint32_t> starts; // id -> its kind byte in the arena; the text follows
+        std::vector<uint32_t> ends;
+        std::vector<Slot> slots;
+        std::size_t mask = 0;
+    };
+
+    int32_t lang = 0;
+    bool byLemma = true;
+    std::vector<Term> termList;
+    std::vector<uint32_t> textOf;       // term -> text (the two orders of a term share it)
+    std::string textArena;              // the texts back to back
+    std::vector<std::size_t> textStart; // text -> its start, plus the end
+    // "L" + lemma, "N" + lemma of a name, "F" + form, "A" + form in capitals -> key
+    StringIds keys;
+    EdgeTable edges; // (node << 32 | key) -> child
+    uint32_t nodeCount = 1;
+    std::vector<uint32_t> nodeStart; // node -> its first entry in nodeTerms, plus the end
+    std::vector<int32_t> nodeTerms;  // the terms ending at each node, node by node
+    int32_t maxWords = 0;
+    std::unordered_map<int32_t, int32_t> descriptorIds; // record Id -> its descriptor
+};

@@ -1,0 +1,64 @@
+#include "document/OpenDocument.h"
+#include "indexing/Suggestions.h"
+#include "indexing/TermIndex.h"
+#include "morphology/Popuni.h"
+#include "text/StringUtils.h"
+#include "thesaurus/EurovocTree.h"
+#include "tools/lumo-cli/Cli.h"
+
+namespace cli {
+namespace {
+
+// The document, the thesaurus in the asked language and the suggestions between them.
+struct Matched {
+    OpenDocument doc;
+    std::unique_ptr<CEurovocTree> thesaurus;
+    std::unique_ptr<CTermIndex> index;
+    std::unique_ptr<CSuggestions> suggestions;
+};
+
+Matched Match(const MatchOptions& options) {
+    Matched m;
+    m.doc = Open(options.document, options.lexicon);
+    m.thesaurus = OpenDatabase(options.database);
+    m.thesaurus->language = options.language;
+    m.index = std::make_unique<CTermIndex>(*m.thesaurus, *m.doc.lexicon);
+    m.suggestions = std::make_unique<CSuggestions>(*m.index, m.doc.document->tree(),
+                                                   m.doc.document->commands());
+    return m;
+}
+
+} // namespace
+
+int RunSuggest(const SuggestOptions& options) {
+    const Matched m = Match(options);
+    const auto& candidates = m.suggestions->candidates();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (options.top >= 0 && i >= static_cast<std::size_t>(options.top)) {
+            break;
+        }
+        const CSuggestions::Candidate& c = candidates[i];
+        std::printf("%zu\t%d\t%d\t%.3f\t%s\n", i + 1, c.id, c.count, c.score,
+                    m.thesaurus->GetTermText(c.id, false, true, false).c_str());
+    }
+    return 0;
+}
+
+int RunOccurrences(const OccurrencesOptions& options) {
+    const Matched m = Match(options);
+    // A UF reference (k * 1000000 + Id) names its record.
+    if (options.id < 0 || !m.thesaurus->Exists(options.id % 1000000)) {
+        throw InputError(options.database + ": no record with Id " + std::to_string(options.id));
+    }
+    CStringUtils::CStringConverter toUtf8("ISO-8859-2", "UTF-8");
+    const int32_t descriptor = m.index->descriptorOf(options.id);
+    for (const CSuggestions::Occurrence* o : m.suggestions->occurrencesOf(descriptor)) {
+        const CSuggestions::Concordance c = CSuggestions::concordance(*o, 40);
+        std::printf("%d\t%s\t%s\t%s\n", o->position, toUtf8.Convert(c.found).c_str(),
+                    std::string(m.index->termText(o->term)).c_str(),
+                    toUtf8.Convert(c.left + c.found + c.right).c_str());
+    }
+    return 0;
+}
+
+} // namespace cli
