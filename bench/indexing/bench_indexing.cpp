@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "document/Commands.h"
+#include "document/OpenDocument.h"
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "indexing/Suggestions.h"
 #include "indexing/TermIndex.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
+#include "storage/OpenThesaurus.h"
 #include "thesaurus/EurovocTree.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +106,7 @@ int main() {
         BuildLexicon(lexiconSource.string(), lexiconPath.string(), {true});
     }
     const CPopuni lexicon(lexiconPath.string().c_str(), nullptr);
-    std::unique_ptr<CEurovocTree> tree = CEurovocTree::CreateForFile(eurovoc.string());
+    std::unique_ptr<CEurovocTree> tree = CreateForFile(eurovoc.string());
     tree->Load(eurovoc.string(), nullptr, 0);
 
     for (const int32_t language : {0, 1}) {
@@ -145,12 +147,8 @@ int main() {
                 candidates = suggestions.candidates().size();
             },
             [&] {
-                CDict openDict;
-                const Commands openCommands(docPath.string());
-                CXmlTree openTree(openCommands, lexicon);
-                openTree.parse(docPath.string(), openDict);
-                CRtfTraversal rtf(rtfPath, openCommands, openDict);
-                rtf.run(openTree, openDict);
+                auto opened = COpenDocument::open(docPath.string(), lexicon, rtfPath);
+                opened->render();
             });
         std::fprintf(stderr, "suggestions (%s): %zu occurrences, %zu candidates\n",
                      language == 0 ? "hr" : "en", found, candidates);
