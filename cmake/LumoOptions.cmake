@@ -33,3 +33,19 @@ if(LUMO_BUILD_FUZZ)
         -fno-omit-frame-pointer -fno-sanitize-recover=undefined -gline-tables-only)
     target_link_options(lumo_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# lumo_add_library(NAME [SOURCES file...] [EXCLUDE file...])
+# One STATIC library per folder: the folder's *.cpp and *.h (or just SOURCES), built with
+# lumo_options like every other Lumo target.
+function(lumo_add_library name)
+    cmake_parse_arguments(L "" "" "SOURCES;EXCLUDE" ${ARGN})
+    if(NOT L_SOURCES)
+        file(GLOB L_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
+    foreach(file ${L_EXCLUDE})
+        list(REMOVE_ITEM L_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+    add_library(${name} STATIC ${L_SOURCES})
+    target_link_libraries(${name} PUBLIC lumo_options)
+endfunction()

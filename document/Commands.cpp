@@ -10,6 +10,7 @@
 
 #include "document/StyleTableReader.h"
 #include "text/StringUtils.h"
+#include "util/ParseInteger.h"
 #include "xml/SafeXml.h"
 
 MyString::MyString(const char* text) : MyString(text, text ? std::strlen(text) : 0) {}
@@ -83,26 +84,10 @@ int32_t parseCount(const xmlChar* value) {
     if (!value) {
         return 0;
     }
-    const char* p = reinterpret_cast<const char*>(value);
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (*p == '\0') {
-        return 0;
-    }
-    int64_t n = 0;
-    for (; *p; ++p) {
-        if (*p < '0' || *p > '9') {
-            return 0;
-        }
-        n = n * 10 + (*p - '0');
-        if (n > std::numeric_limits<int32_t>::max()) {
-            return 0;
-        }
-    }
-    return negative ? 0 : static_cast<int32_t>(n);
+    return static_cast<int32_t>(util::ParseWhole(reinterpret_cast<const char*>(value),
+                                                 util::Sign::PlusMinus, 0,
+                                                 std::numeric_limits<int32_t>::max())
+                                    .value_or(0));
 }
 
 // Text content of a node list with entity references replaced. The amount of text that

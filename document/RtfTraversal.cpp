@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "document/Charsets.h"
 #include "document/Commands.h"
 #include "morphology/Dict.h"
+#include "util/AtomicFile.h"
+#include "util/ParseInteger.h"
 
 const char* CRtfTraversal::WriteException::what() const noexcept {
     return "Privremena RTF datoteka se ne može zapisati (cannot write the RTF file).";
@@ -104,10 +104,8 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
             } else if (style.align.equalsIgnoreCase(justify)) {
                 control("\\qj");
             }
-            int64_t n = 0;
-            for (const char* p = style.fontSize.c_str(); *p >= '0' && *p <= '9'; ++p) {
-                n = std::min<int64_t>(n * 10 + (*p - '0'), 1000000000);
-            }
+            const int64_t n =
+                util::ParseLeading(style.fontSize.c_str(), util::Sign::None, 0, 1000000000).value;
             output += "\\fs";
             output += std::to_string(n + 10);
             output += ' ';
@@ -179,31 +177,10 @@ void CRtfTraversal::end() {
     converted.reserve(output.size());
     DocumentCharsets::appendIsoToCp1250(output, toCp1250, converted);
 
-    // A fresh file that replaces the old one: a file or link planted under the temporary
-    // name is never written through, and a failed write leaves the old file in place.
-    const std::filesystem::path target(fileName);
-    std::filesystem::path temp;
-    std::FILE* out = nullptr;
-    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-        temp = target;
-        temp += ".tmp" + std::to_string(attempt);
-        out = std::fopen(temp.string().c_str(), "wbx");
-    }
-    if (!out) {
+    CAtomicFile out{std::filesystem::path(fileName)};
+    if (!out.Open() || !out.Write(converted) || !out.Commit()) {
         throw WriteException();
     }
-    const bool written =
-        std::fwrite(converted.data(), 1, converted.size(), out) == converted.size();
-    const bool closed = std::fclose(out) == 0;
-    std::error_code ec;
-    if (written && closed) {
-        std::filesystem::rename(temp, target, ec);
-        if (!ec) {
-            return;
-        }
-    }
-    std::filesystem::remove(temp, ec);
-    throw WriteException();
 }
 
 int32_t CRtfTraversal::viewOffsetOf(const CXmlTree::CNode* node) const {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "document/Charsets.h"
 #include "document/Commands.h"
 #include "morphology/Tokenizer.h"
+#include "util/ParseInteger.h"
 #include "xml/SafeXml.h"
 
 CXmlTree::xError::xError() : std::runtime_error("Dokument se ne može pročitati.") {}
@@ -255,30 +257,13 @@ using Reader = CXmlTree::Reader;
 
 // Strict decimal integer; false for anything else.
 bool toInt(const char* s, int32_t& out) {
-    const char* p = s;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (*p == '\0') {
+    const std::optional<int64_t> value =
+        util::ParseWhole(s, util::Sign::PlusMinus, std::numeric_limits<int32_t>::min(),
+                         std::numeric_limits<int32_t>::max());
+    if (!value) {
         return false;
     }
-    int64_t n = 0;
-    for (; *p; ++p) {
-        if (*p < '0' || *p > '9') {
-            return false;
-        }
-        n = n * 10 + (*p - '0');
-        if (n > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
-            return false;
-        }
-    }
-    n = negative ? -n : n;
-    if (n > std::numeric_limits<int32_t>::max()) {
-        return false;
-    }
-    out = static_cast<int32_t>(n);
+    out = static_cast<int32_t>(*value);
     return true;
 }
 

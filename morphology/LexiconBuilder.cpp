@@ -5,12 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <memory>
 #include <string_view>
 
-#include <zlib.h>
-
 #include "text/StringUtils.h"
+#include "util/AtomicFile.h"
+#include "util/Gzip.h"
 
 namespace {
 
@@ -172,157 +171,366 @@ struct Line {
     uint32_t extras;  // index into the extras list (count, then numbers), or none
 };
 
-// Reads a file (plain or gzip, told by content) or standard input in big chunks.
-class ChunkSource {
-public:
-    explicit ChunkSource(const std::string& path) {
-        if (path == "-") {
-            std::memset(&stream, 0, sizeof stream);
-            stdinMode = true;
-            return;
-        }
-        file = gzopen(path.c_str(), "rb");
-        if (!file) {
-            throw LexiconBuildError("cannot open " + path);
-        }
-        gzbuffer(file, 1u << 18);
-    }
-    ~ChunkSource() {
-        if (file) {
-            gzclose(file);
-        }
-        if (inflating) {
-            inflateEnd(&stream);
-        }
-    }
-    ChunkSource(const ChunkSource&) = delete;
-    ChunkSource& operator=(const ChunkSource&) = delete;
-
-    // Fills up to `n` bytes; 0 at the end.
-    std::size_t read(char* out, std::size_t n) {
-        if (!stdinMode) {
-            const int got = gzread(file, out, static_cast<unsigned>(n));
-            if (got < 0) {
-                throw LexiconBuildError("cannot read the input (damaged gzip data?)");
-            }
-            return static_cast<std::size_t>(got);
-        }
-        return readStdin(out, n);
-    }
-
-private:
-    std::size_t readStdin(char* out, std::size_t n) {
-        if (!started) {
-            started = true;
-            rawLength = std::fread(raw, 1, sizeof raw, stdin);
-            if (rawLength >= 2 && static_cast<unsigned char>(raw[0]) == 0x1F &&
-                static_cast<unsigned char>(raw[1]) == 0x8B) {
-                if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-                    throw LexiconBuildError("cannot start decompression");
-                }
-                inflating = true;
-                stream.next_in = reinterpret_cast<Bytef*>(raw);
-                stream.avail_in = static_cast<uInt>(rawLength);
-            } else {
-                rawPos = 0;
-            }
-        }
-        if (!inflating) {
-            if (rawPos < rawLength) {
-                const std::size_t k = std::min(n, rawLength - rawPos);
-                std::memcpy(out, raw + rawPos, k);
-                rawPos += k;
-                return k;
-            }
-            return std::fread(out, 1, n, stdin);
-        }
-        stream.next_out = reinterpret_cast<Bytef*>(out);
-        stream.avail_out = static_cast<uInt>(n);
-        while (stream.avail_out == n && !finished) {
-            if (stream.avail_in == 0) {
-                rawLength = std::fread(raw, 1, sizeof raw, stdin);
-                if (rawLength == 0) {
-                    throw LexiconBuildError("the gzip input ends too early");
-                }
-                stream.next_in = reinterpret_cast<Bytef*>(raw);
-                stream.avail_in = static_cast<uInt>(rawLength);
-            }
-            const int rc = inflate(&stream, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) {
-                finished = true;
-            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                throw LexiconBuildError("cannot read the input (damaged gzip data)");
-            }
-        }
-        return n - stream.avail_out;
-    }
-
-    gzFile file = nullptr;
-    bool stdinMode = false;
-    bool started = false;
-    bool inflating = false;
-    bool finished = false;
-    z_stream stream{};
-    char raw[1 << 16];
-    std::size_t rawLength = 0;
-    std::size_t rawPos = 0;
-};
-
 void putU32(std::vector<char>& out, uint32_t v) {
     const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
                        static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
     out.insert(out.end(), b, b + 4);
 }
 
-class GzWriter {
-public:
-    explicit GzWriter(const std::string& path) : file(gzopen(path.c_str(), "wb6x")) {
-        if (file) {
-            gzbuffer(file, 1u << 18);
-        }
-    }
-    ~GzWriter() {
-        if (file) {
-            gzclose(file);
-        }
-    }
-    GzWriter(const GzWriter&) = delete;
-    GzWriter& operator=(const GzWriter&) = delete;
-    bool isOpen() const { return file != nullptr; }
-    bool write(const void* data, std::size_t n) {
-        const char* p = static_cast<const char*>(data);
-        while (n > 0) {
-            const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
-            if (gzwrite(file, p, chunk) != static_cast<int>(chunk)) {
-                return false;
-            }
-            p += chunk;
-            n -= chunk;
-        }
-        return true;
-    }
-    bool writeU32(uint32_t v) {
-        std::vector<char> b;
-        putU32(b, v);
-        return write(b.data(), b.size());
-    }
-    bool close() {
-        const int rc = gzclose(file);
-        file = nullptr;
-        return rc == Z_OK;
-    }
-
-private:
-    gzFile file;
-};
-
+// A skipped line as the report shows it: cut at 80 bytes on a character boundary, a NUL
+// byte shown as \0 so that it does not end the printed text.
 std::string exampleText(uint64_t lineNumber, std::string_view line, const char* why) {
     std::size_t cut = std::min<std::size_t>(line.size(), 80);
     while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
         --cut;
     }
-    return "line " + std::to_string(lineNumber) + " (" + why +
-           "): " + std::string(line.substr(0, cut));
+    std::string text = "line " + std::to_string(lineNumber) + " (" + why + "): ";
+    for (const char c : line.substr(0, cut)) {
+        if (c == '\0') {
+            text += "\\0";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// Everything read from the input: the strings and every usable line as string numbers.
+struct ParsedInput {
+    StringPool pool;
+    std::vector<Line> lines;
+    std::vector<uint32_t> extras; // per line with extras: the count, then the string numbers
+};
+
+// Turns one text line at a time into a Line; skipped lines are counted in the statistics.
+class LineParser {
+public:
+    LineParser(ParsedInput& into, LexiconBuildStats& statistics) : in(into), stats(statistics) {}
+
+    void add(std::string_view line) {
+        ++stats.lines;
+        if (stats.lines == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
+            line.remove_prefix(3);
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            return;
+        }
+        // The pool stores its strings NUL-terminated: a NUL inside one would split it and
+        // shift the number of every later string.
+        if (line.find('\0') != std::string_view::npos) {
+            skip(stats.withNul, line, "a NUL byte");
+            return;
+        }
+        splitColumns(line);
+        if (columns.size() < 3 || columns[0].empty() || columns[1].empty()) {
+            skip(stats.malformed, line, "malformed");
+            return;
+        }
+        if (!internColumns()) {
+            skip(stats.unrepresentable, line, "not representable in ISO-8859-2");
+            return;
+        }
+        store();
+    }
+
+private:
+    void skip(uint64_t& counter, std::string_view line, const char* why) {
+        ++counter;
+        if (stats.examples.size() < maxExamples) {
+            stats.examples.push_back(exampleText(stats.lines, line, why));
+        }
+    }
+
+    void splitColumns(std::string_view line) {
+        columns.clear();
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = line.find('\t', start);
+            columns.push_back(line.substr(
+                start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            start = tab + 1;
+        }
+    }
+
+    // Every column in ISO-8859-2 (the form lower-cased) and in the pool; false when a
+    // column holds a character ISO-8859-2 lacks.
+    bool internColumns() {
+        numbers.clear();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            field.clear();
+            if (!encoder.encode(columns[c], field)) {
+                return false;
+            }
+            if (c == 0) {
+                for (char& ch : field) {
+                    ch = static_cast<char>(CStringUtils::isoLower[static_cast<unsigned char>(ch)]);
+                }
+            }
+            numbers.push_back(c == 3 && field.empty() ? none : in.pool.intern(field));
+        }
+        return true;
+    }
+
+    void store() {
+        Line l{numbers[0], numbers[1], numbers[2], numbers.size() > 3 ? numbers[3] : none, none};
+        std::size_t extraCount = 0;
+        for (std::size_t c = 4; c < numbers.size(); ++c) {
+            extraCount += columns[c].empty() ? 0 : 1;
+        }
+        if (extraCount > 0) {
+            l.extras = static_cast<uint32_t>(in.extras.size());
+            in.extras.push_back(static_cast<uint32_t>(extraCount));
+            for (std::size_t c = 4; c < numbers.size(); ++c) {
+                if (!columns[c].empty()) {
+                    in.extras.push_back(numbers[c]);
+                }
+            }
+        }
+        if (in.lines.size() >= none - 1) {
+            throw LexiconBuildError("too many input lines");
+        }
+        in.lines.push_back(l);
+    }
+
+    ParsedInput& in;
+    LexiconBuildStats& stats;
+    const Iso88592Encoder encoder;
+    std::string field;
+    std::vector<std::string_view> columns;
+    std::vector<uint32_t> numbers;
+};
+
+// Reads the input (plain, gzip or standard input) in big chunks and hands on its lines.
+// A read error or a cut gzip stream throws: a partial lexicon is never written.
+void readInput(const std::string& inputPath, LineParser& parser) {
+    CGzipReader in;
+    if (!(inputPath == "-" ? in.OpenStandardInput() : in.Open(inputPath))) {
+        throw LexiconBuildError("cannot open " + inputPath);
+    }
+    std::vector<char> buffer(1u << 20);
+    std::string carry;
+    for (;;) {
+        const int64_t got = in.Read(buffer.data(), buffer.size());
+        if (got < 0) {
+            throw LexiconBuildError("cannot read " + in.Error());
+        }
+        if (got == 0) {
+            break;
+        }
+        std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t nl = chunk.find('\n', start);
+            if (nl == std::string_view::npos) {
+                carry.append(chunk.substr(start));
+                break;
+            }
+            if (!carry.empty()) {
+                carry.append(chunk.substr(start, nl - start));
+                parser.add(carry);
+                carry.clear();
+            } else {
+                parser.add(chunk.substr(start, nl - start));
+            }
+            start = nl + 1;
+        }
+    }
+    if (!in.Close()) {
+        throw LexiconBuildError("cannot read " + in.Error());
+    }
+    if (!carry.empty()) {
+        parser.add(carry);
+    }
+}
+
+// The lines of each form, in input order: order[start[f] .. start[f + 1]) are the line
+// numbers of form f (a stable counting sort over the form's string number).
+struct FormGroups {
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> order;
+};
+
+FormGroups groupByForm(const std::vector<Line>& lines, std::size_t stringCount) {
+    FormGroups groups;
+    groups.start.assign(stringCount + 1, 0);
+    for (const Line& l : lines) {
+        ++groups.start[l.form + 1];
+    }
+    for (std::size_t i = 1; i < groups.start.size(); ++i) {
+        groups.start[i] += groups.start[i - 1];
+    }
+    groups.order.resize(lines.size());
+    std::vector<uint32_t> next(groups.start.begin(), groups.start.end() - 1);
+    for (uint32_t i = 0; i < lines.size(); ++i) {
+        groups.order[next[lines[i].form]++] = i;
+    }
+    return groups;
+}
+
+// The record of one form: its lemma/tag entries (the entries of one lemma next to each
+// other, lemmas in order of first occurrence), patterns and extras, each list at most
+// maxListEntries long.
+struct FormRecord {
+    std::vector<uint32_t> lemmaOrder;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    std::vector<uint32_t> patterns;
+    std::vector<uint32_t> extraList;
+    bool cut = false;
+
+    void collect(const ParsedInput& in, const std::vector<uint32_t>& groupLines) {
+        lemmaOrder.clear();
+        entries.clear();
+        patterns.clear();
+        extraList.clear();
+        cut = false;
+        for (const uint32_t li : groupLines) {
+            if (std::find(lemmaOrder.begin(), lemmaOrder.end(), in.lines[li].lemma) ==
+                lemmaOrder.end()) {
+                lemmaOrder.push_back(in.lines[li].lemma);
+            }
+        }
+        for (const uint32_t lemma : lemmaOrder) {
+            for (const uint32_t li : groupLines) {
+                const Line& l = in.lines[li];
+                if (l.lemma == lemma) {
+                    addLine(in, l);
+                }
+            }
+        }
+    }
+
+    void append(std::vector<char>& records) const {
+        records.push_back(static_cast<char>(entries.size()));
+        for (const auto& e : entries) {
+            putU32(records, e.first);
+            putU32(records, e.second);
+        }
+        records.push_back(static_cast<char>(patterns.size()));
+        for (const uint32_t p : patterns) {
+            putU32(records, p);
+        }
+        records.push_back(static_cast<char>(extraList.size()));
+        for (const uint32_t x : extraList) {
+            putU32(records, x);
+        }
+    }
+
+private:
+    void addOnce(std::vector<uint32_t>& list, uint32_t s) {
+        if (std::find(list.begin(), list.end(), s) == list.end()) {
+            if (list.size() < maxListEntries) {
+                list.push_back(s);
+            } else {
+                cut = true;
+            }
+        }
+    }
+
+    void addLine(const ParsedInput& in, const Line& l) {
+        const std::pair<uint32_t, uint32_t> e(l.lemma, l.tag);
+        if (std::find(entries.begin(), entries.end(), e) == entries.end()) {
+            if (entries.size() < maxListEntries) {
+                entries.push_back(e);
+            } else {
+                cut = true;
+            }
+        }
+        if (l.pattern != none) {
+            addOnce(patterns, l.pattern);
+        }
+        if (l.extras != none) {
+            for (uint32_t k = 0; k < in.extras[l.extras]; ++k) {
+                addOnce(extraList, in.extras[l.extras + 1 + k]);
+            }
+        }
+    }
+};
+
+// The form string numbers and the record area, one record per form that has lines.
+struct BuiltRecords {
+    std::vector<uint32_t> formStrings;
+    std::vector<char> records;
+};
+
+BuiltRecords buildRecords(ParsedInput& in, const LexiconBuildOptions& options,
+                          LexiconBuildStats& stats) {
+    const std::size_t stringsBeforeRecords = in.pool.count();
+    const FormGroups groups = groupByForm(in.lines, stringsBeforeRecords);
+    BuiltRecords built;
+    std::vector<bool> isLemma(stringsBeforeRecords, false);
+    std::vector<uint32_t> groupLines;
+    std::vector<std::string> derived;
+    FormRecord record;
+    for (uint32_t form = 0; form < stringsBeforeRecords; ++form) {
+        if (groups.start[form] == groups.start[form + 1]) {
+            continue;
+        }
+        groupLines.assign(groups.order.begin() + groups.start[form],
+                          groups.order.begin() + groups.start[form + 1]);
+        record.collect(in, groupLines);
+        for (const auto& e : record.entries) {
+            if (!isLemma[e.first]) {
+                isLemma[e.first] = true;
+                ++stats.lemmas;
+            }
+        }
+        if (record.patterns.empty() && options.derivePatterns) {
+            derived.clear();
+            for (const uint32_t lemma : record.lemmaOrder) {
+                derived.emplace_back(in.pool.view(lemma));
+            }
+            record.patterns.push_back(in.pool.intern(DeriveLemmaPattern(derived)));
+        }
+        stats.truncated += record.cut ? 1 : 0;
+        stats.entries += record.entries.size();
+        built.formStrings.push_back(form);
+        record.append(built.records);
+    }
+    if (built.records.size() > std::numeric_limits<uint32_t>::max()) {
+        throw LexiconBuildError("the record area would exceed 4 GB");
+    }
+    return built;
+}
+
+bool writeU32(CGzipWriter& out, uint32_t v) {
+    std::vector<char> b;
+    putU32(b, v);
+    return out.Write(std::string_view(b.data(), b.size()));
+}
+
+bool writeBytes(CGzipWriter& out, const std::vector<char>& bytes) {
+    return out.Write(std::string_view(bytes.data(), bytes.size()));
+}
+
+// The lexicon file: the string pool, the form string numbers and the record area, gzip
+// compressed, replacing the output only once it is complete.
+void writeLexicon(const std::string& outputPath, const StringPool& pool,
+                  const BuiltRecords& built) {
+    CAtomicFile file{std::filesystem::path(outputPath)};
+    if (!file.Open()) {
+        throw LexiconBuildError(file.Error());
+    }
+    CGzipWriter out(file);
+    std::vector<char> formBytes;
+    formBytes.reserve(built.formStrings.size() * 4);
+    for (const uint32_t f : built.formStrings) {
+        putU32(formBytes, f);
+    }
+    const std::vector<char>& poolBytes = pool.data();
+    const bool ok =
+        writeU32(out, static_cast<uint32_t>(pool.count())) &&
+        writeU32(out, static_cast<uint32_t>(poolBytes.size())) && writeBytes(out, poolBytes) &&
+        writeU32(out, static_cast<uint32_t>(built.formStrings.size())) &&
+        writeBytes(out, formBytes) && writeU32(out, static_cast<uint32_t>(built.records.size())) &&
+        writeBytes(out, built.records) && out.Finish() && file.Commit();
+    if (!ok) {
+        throw LexiconBuildError(!file.Error().empty() ? file.Error() : out.Error());
+    }
 }
 
 } // namespace
@@ -361,269 +569,17 @@ std::string DeriveLemmaPattern(const std::vector<std::string>& lemmas) {
 LexiconBuildStats BuildLexicon(const std::string& inputPath, const std::string& outputPath,
                                const LexiconBuildOptions& options) {
     LexiconBuildStats stats;
-    const Iso88592Encoder encoder;
-    StringPool pool;
-    std::vector<Line> lines;
-    std::vector<uint32_t> extras;
-
-    // Read and intern every usable line.
+    ParsedInput in;
     {
-        ChunkSource in(inputPath);
-        std::vector<char> buffer(1u << 20);
-        std::string carry;
-        std::string field;
-        std::vector<std::string_view> columns;
-        std::vector<uint32_t> numbers;
-        auto handleLine = [&](std::string_view line) {
-            ++stats.lines;
-            if (stats.lines == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
-                line.remove_prefix(3);
-            }
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            if (line.empty()) {
-                return;
-            }
-            columns.clear();
-            for (std::size_t start = 0;;) {
-                const std::size_t tab = line.find('\t', start);
-                columns.push_back(line.substr(
-                    start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-                if (tab == std::string_view::npos) {
-                    break;
-                }
-                start = tab + 1;
-            }
-            if (columns.size() < 3 || columns[0].empty() || columns[1].empty()) {
-                ++stats.malformed;
-                if (stats.examples.size() < maxExamples) {
-                    stats.examples.push_back(exampleText(stats.lines, line, "malformed"));
-                }
-                return;
-            }
-            numbers.clear();
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                field.clear();
-                if (!encoder.encode(columns[c], field)) {
-                    ++stats.unrepresentable;
-                    if (stats.examples.size() < maxExamples) {
-                        stats.examples.push_back(
-                            exampleText(stats.lines, line, "not representable in ISO-8859-2"));
-                    }
-                    return;
-                }
-                if (c == 0) {
-                    for (char& ch : field) {
-                        ch = static_cast<char>(
-                            CStringUtils::isoLower[static_cast<unsigned char>(ch)]);
-                    }
-                }
-                numbers.push_back(c == 3 && field.empty() ? none : pool.intern(field));
-            }
-            Line l{numbers[0], numbers[1], numbers[2], numbers.size() > 3 ? numbers[3] : none,
-                   none};
-            std::size_t extraCount = 0;
-            for (std::size_t c = 4; c < numbers.size(); ++c) {
-                extraCount += columns[c].empty() ? 0 : 1;
-            }
-            if (extraCount > 0) {
-                l.extras = static_cast<uint32_t>(extras.size());
-                extras.push_back(static_cast<uint32_t>(extraCount));
-                for (std::size_t c = 4; c < numbers.size(); ++c) {
-                    if (!columns[c].empty()) {
-                        extras.push_back(numbers[c]);
-                    }
-                }
-            }
-            if (lines.size() >= none - 1) {
-                throw LexiconBuildError("too many input lines");
-            }
-            lines.push_back(l);
-        };
-        for (;;) {
-            const std::size_t got = in.read(buffer.data(), buffer.size());
-            if (got == 0) {
-                break;
-            }
-            std::string_view chunk(buffer.data(), got);
-            std::size_t start = 0;
-            for (;;) {
-                const std::size_t nl = chunk.find('\n', start);
-                if (nl == std::string_view::npos) {
-                    carry.append(chunk.substr(start));
-                    break;
-                }
-                if (!carry.empty()) {
-                    carry.append(chunk.substr(start, nl - start));
-                    handleLine(carry);
-                    carry.clear();
-                } else {
-                    handleLine(chunk.substr(start, nl - start));
-                }
-                start = nl + 1;
-            }
-        }
-        if (!carry.empty()) {
-            handleLine(carry);
-        }
+        LineParser parser(in, stats);
+        readInput(inputPath, parser);
     }
-
-    // Group the lines by form (counting sort over the form's string number, stable).
-    const std::size_t stringsBeforeRecords = pool.count();
-    std::vector<uint32_t> start(stringsBeforeRecords + 1, 0);
-    for (const Line& l : lines) {
-        ++start[l.form + 1];
-    }
-    for (std::size_t i = 1; i < start.size(); ++i) {
-        start[i] += start[i - 1];
-    }
-    std::vector<uint32_t> order(lines.size());
-    {
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (uint32_t i = 0; i < lines.size(); ++i) {
-            order[next[lines[i].form]++] = i;
-        }
-    }
-
-    std::vector<uint32_t> formStrings;
-    std::vector<char> records;
-    std::vector<uint32_t> lemmaSet; // distinct lemma string numbers seen anywhere
-    std::vector<bool> isLemma(stringsBeforeRecords, false);
-    std::vector<uint32_t> lemmaOrder, groupLines, patterns, extraList;
-    std::vector<std::pair<uint32_t, uint32_t>> entries;
-    std::vector<std::string> derived;
-    for (uint32_t form = 0; form < stringsBeforeRecords; ++form) {
-        if (start[form] == start[form + 1]) {
-            continue;
-        }
-        // The lemmas in order of first occurrence; their entries next to each other.
-        lemmaOrder.clear();
-        groupLines.assign(order.begin() + start[form], order.begin() + start[form + 1]);
-        for (const uint32_t li : groupLines) {
-            if (std::find(lemmaOrder.begin(), lemmaOrder.end(), lines[li].lemma) ==
-                lemmaOrder.end()) {
-                lemmaOrder.push_back(lines[li].lemma);
-            }
-        }
-        entries.clear();
-        patterns.clear();
-        extraList.clear();
-        bool cut = false;
-        for (const uint32_t lemma : lemmaOrder) {
-            for (const uint32_t li : groupLines) {
-                const Line& l = lines[li];
-                if (l.lemma != lemma) {
-                    continue;
-                }
-                const std::pair<uint32_t, uint32_t> e(l.lemma, l.tag);
-                if (std::find(entries.begin(), entries.end(), e) == entries.end()) {
-                    if (entries.size() < maxListEntries) {
-                        entries.push_back(e);
-                    } else {
-                        cut = true;
-                    }
-                }
-                auto addTo = [&cut](std::vector<uint32_t>& list, uint32_t s) {
-                    if (std::find(list.begin(), list.end(), s) == list.end()) {
-                        if (list.size() < maxListEntries) {
-                            list.push_back(s);
-                        } else {
-                            cut = true;
-                        }
-                    }
-                };
-                if (l.pattern != none) {
-                    addTo(patterns, l.pattern);
-                }
-                if (l.extras != none) {
-                    for (uint32_t k = 0; k < extras[l.extras]; ++k) {
-                        addTo(extraList, extras[l.extras + 1 + k]);
-                    }
-                }
-            }
-        }
-        for (const auto& e : entries) {
-            if (!isLemma[e.first]) {
-                isLemma[e.first] = true;
-                ++stats.lemmas;
-            }
-        }
-        if (patterns.empty() && options.derivePatterns) {
-            derived.clear();
-            for (const uint32_t lemma : lemmaOrder) {
-                derived.emplace_back(pool.view(lemma));
-            }
-            patterns.push_back(pool.intern(DeriveLemmaPattern(derived)));
-        }
-        stats.truncated += cut ? 1 : 0;
-        stats.entries += entries.size();
-        formStrings.push_back(form);
-        records.push_back(static_cast<char>(entries.size()));
-        for (const auto& e : entries) {
-            putU32(records, e.first);
-            putU32(records, e.second);
-        }
-        records.push_back(static_cast<char>(patterns.size()));
-        for (const uint32_t p : patterns) {
-            putU32(records, p);
-        }
-        records.push_back(static_cast<char>(extraList.size()));
-        for (const uint32_t x : extraList) {
-            putU32(records, x);
-        }
-    }
-    if (records.size() > std::numeric_limits<uint32_t>::max()) {
-        throw LexiconBuildError("the record area would exceed 4 GB");
-    }
-    lines.clear();
-    lines.shrink_to_fit();
-    order.clear();
-    order.shrink_to_fit();
-    stats.forms = formStrings.size();
-    stats.strings = pool.count();
-
-    // Write to a fresh temporary file beside the output, then put it in place.
-    const std::filesystem::path target(outputPath);
-    std::filesystem::path temp;
-    {
-        std::unique_ptr<GzWriter> out;
-        for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-            temp = target;
-            temp += ".tmp" + std::to_string(attempt);
-            auto candidate = std::make_unique<GzWriter>(temp.string());
-            if (candidate->isOpen()) {
-                out = std::move(candidate);
-            }
-        }
-        if (!out) {
-            throw LexiconBuildError("cannot create a temporary file beside " + outputPath);
-        }
-        std::vector<char> formBytes;
-        formBytes.reserve(formStrings.size() * 4);
-        for (const uint32_t f : formStrings) {
-            putU32(formBytes, f);
-        }
-        const std::vector<char>& poolBytes = pool.data();
-        const bool ok = out->writeU32(static_cast<uint32_t>(pool.count())) &&
-                        out->writeU32(static_cast<uint32_t>(poolBytes.size())) &&
-                        out->write(poolBytes.data(), poolBytes.size()) &&
-                        out->writeU32(static_cast<uint32_t>(formStrings.size())) &&
-                        out->write(formBytes.data(), formBytes.size()) &&
-                        out->writeU32(static_cast<uint32_t>(records.size())) &&
-                        out->write(records.data(), records.size()) && out->close();
-        if (!ok) {
-            out.reset();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw LexiconBuildError("cannot write " + temp.string());
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw LexiconBuildError("cannot replace " + outputPath);
-    }
+    const BuiltRecords built = buildRecords(in, options, stats);
+    // The lines are not needed for writing; give their memory back first.
+    std::vector<Line>().swap(in.lines);
+    std::vector<uint32_t>().swap(in.extras);
+    stats.forms = built.formStrings.size();
+    stats.strings = in.pool.count();
+    writeLexicon(outputPath, in.pool, built);
     return stats;
 }

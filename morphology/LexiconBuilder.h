@@ -30,6 +30,7 @@ struct LexiconBuildStats {
     uint64_t strings = 0;         // strings in the pool
     uint64_t unrepresentable = 0; // lines skipped: a character ISO-8859-2 lacks
     uint64_t malformed = 0;       // lines skipped: fewer than three columns, empty form or lemma
+    uint64_t withNul = 0;         // lines skipped: a NUL byte (it would split a pool string)
     uint64_t truncated = 0;       // forms whose lists were cut at 127 entries
     std::vector<std::string> examples; // a few skipped lines (UTF-8), with their line numbers
 };
@@ -44,7 +45,8 @@ private:
 };
 
 // `inputPath` is a .tsv, a gzip-compressed .tsv.gz (detected by content) or "-" for standard
-// input. Throws LexiconBuildError when the input cannot be read or the output written.
+// input. Throws LexiconBuildError when the input cannot be read (a cut or damaged .gz
+// included) or the output written; the output is then left as it was.
 LexiconBuildStats BuildLexicon(const std::string& inputPath, const std::string& outputPath,
                                const LexiconBuildOptions& options);
 

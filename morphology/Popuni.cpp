@@ -8,9 +8,8 @@
 #include <new>
 #include <system_error>
 
-#include <zlib.h>
-
 #include "text/StringUtils.h"
+#include "util/Gzip.h"
 
 namespace {
 
@@ -53,31 +52,13 @@ uint32_t le32(const unsigned char* p) {
 
 class GzReader {
 public:
-    explicit GzReader(const char* fileName) : file(gzopen(fileName, "rb")) {
-        if (file) {
-            gzbuffer(file, 1u << 17);
-        }
-    }
-    ~GzReader() {
-        if (file) {
-            gzclose(file);
-        }
-    }
-    GzReader(const GzReader&) = delete;
-    GzReader& operator=(const GzReader&) = delete;
-    bool isOpen() const { return file != nullptr; }
+    explicit GzReader(const char* fileName) { file.Open(fileName); }
+    bool isOpen() const { return file.IsOpen(); }
 
-    // Reads exactly `n` bytes or throws: a short stream is a damaged file.
+    // Reads exactly `n` bytes or throws: a short or cut stream is a damaged file.
     void read(void* dst, uint64_t n) {
-        auto* out = static_cast<unsigned char*>(dst);
-        while (n > 0) {
-            const unsigned chunk = static_cast<unsigned>(std::min<uint64_t>(n, 1u << 30));
-            const int got = gzread(file, out, chunk);
-            if (got <= 0 || static_cast<unsigned>(got) != chunk) {
-                throw CPopuni::DamagedFileException();
-            }
-            out += chunk;
-            n -= chunk;
+        if (!file.ReadExact(dst, n)) {
+            throw CPopuni::DamagedFileException();
         }
     }
     uint32_t readU32() {
@@ -87,7 +68,7 @@ public:
     }
 
 private:
-    gzFile file;
+    CGzipReader file;
 };
 
 } // namespace

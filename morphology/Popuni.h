@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/Progress.h"
+#include "util/Progress.h"
 
 // One lemma of a looked-up word form with the tag strings the lexicon gives with it.
 struct CLema {

@@ -1,6 +1,6 @@
 #include "storage/ISISWriter.h"
 
-#include "storage/AtomicFile.h"
+#include "util/AtomicFile.h"
 
 #include <cstddef>
 
@@ -33,8 +33,11 @@ int64_t RecordBytes(const CISISWriter::CRecord& record) {
 
 } // namespace
 
+CISISWriter::WriteException::WriteException(const std::string& reason)
+    : text("CDS/ISIS database cannot be written: " + reason) {}
+
 const char* CISISWriter::WriteException::what() const noexcept {
-    return "CDS/ISIS database cannot be written";
+    return text.c_str();
 }
 
 int32_t CISISWriter::AddRecord(CRecord record) {
@@ -107,14 +110,18 @@ void CISISWriter::Build(std::string& master, std::string& crossReference) const 
 }
 
 void CISISWriter::Write(const std::filesystem::path& masterPath,
-                        const std::filesystem::path& crossReferencePath) const {
+                        const std::filesystem::path& crossReferencePath,
+                        const std::function<bool()>& afterFirstReplace) const {
     std::string master;
     std::string crossReference;
     Build(master, crossReference);
     CAtomicFile masterFile(masterPath);
     CAtomicFile xrfFile(crossReferencePath);
+    // The pair is replaced as a pair: a new master file beside the old cross-reference file
+    // is no database.
     if (!masterFile.Open() || !xrfFile.Open() || !masterFile.Write(master) ||
-        !xrfFile.Write(crossReference) || !masterFile.Commit() || !xrfFile.Commit()) {
-        throw WriteException();
+        !xrfFile.Write(crossReference) ||
+        !CAtomicFile::CommitPair(masterFile, xrfFile, afterFirstReplace)) {
+        throw WriteException(!masterFile.Error().empty() ? masterFile.Error() : xrfFile.Error());
     }
 }

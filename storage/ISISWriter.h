@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@ class CISISWriter {
 public:
     class WriteException : public std::exception {
     public:
+        WriteException() = default;
+        explicit WriteException(const std::string& reason);
         const char* what() const noexcept override;
+
+    private:
+        std::string text = "CDS/ISIS database cannot be written";
     };
 
     struct CField {
@@ -34,10 +40,13 @@ public:
 
     // The two files in memory.
     void Build(std::string& master, std::string& crossReference) const;
-    // Writes both files, each replacing its target only once it is complete; throws
-    // WriteException when either cannot be written.
+    // Writes both files and replaces the old pair only once both new files are complete;
+    // throws WriteException (with the reason) when either cannot be written, and the old
+    // pair is then still there. `afterFirstReplace` runs between the two renames (a seam
+    // for tests: false fails the write there).
     void Write(const std::filesystem::path& masterPath,
-               const std::filesystem::path& crossReferencePath) const;
+               const std::filesystem::path& crossReferencePath,
+               const std::function<bool()>& afterFirstReplace = {}) const;
 
 private:
     std::vector<CRecord> records;

@@ -1,5 +1,7 @@
 #include "storage/TermText.h"
 
+#include "util/ParseInteger.h"
+
 #include <limits>
 
 namespace TermText {
@@ -9,23 +11,10 @@ int32_t ParseNumber(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
         ++i;
     }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    constexpr int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) {
-            value = limit;
-        }
-    }
-    if (negative) {
-        return static_cast<int32_t>(-value);
-    }
-    return static_cast<int32_t>(value >= limit ? limit - 1 : value);
+    return static_cast<int32_t>(util::ParseLeading(text.substr(i), util::Sign::PlusMinus,
+                                                   std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max())
+                                    .value);
 }
 
 void Collect(std::string_view field, Subfields& out) {

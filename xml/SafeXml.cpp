@@ -5,7 +5,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
-#include <zlib.h>
+#include "util/Gzip.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -71,40 +71,31 @@ void CollectGeneric(void* errors, const char* format, ...) {
     static_cast<CErrors*>(errors)->Add(error);
 }
 
-// A file read through zlib: plain or gzip-compressed alike.
+// A file read through zlib: plain or gzip-compressed alike. A cut or damaged .gz is a read
+// error: the parser stops there instead of taking it as the end of the document.
 struct CSource {
-    gzFile file = nullptr;
+    CGzipReader file;
     long long delivered = 0;
     bool failed = false;
 
-    bool Open(const std::string& fileName) {
-        file = gzopen(fileName.c_str(), "rb");
-        if (file != nullptr) {
-            gzbuffer(file, 1 << 17);
-        }
-        return file != nullptr;
-    }
+    bool Open(const std::string& fileName) { return file.Open(fileName); }
     // Nothing could be read at all (a folder, an unreadable file).
     bool Unreadable() const { return failed && delivered == 0; }
 };
 
 int ReadSource(void* context, char* buffer, int length) {
     auto* source = static_cast<CSource*>(context);
-    const int read = gzread(source->file, buffer, static_cast<unsigned>(length));
+    const int64_t read = source->file.Read(buffer, static_cast<std::size_t>(length));
     if (read < 0) {
         source->failed = true;
         return -1;
     }
     source->delivered += read;
-    return read;
+    return static_cast<int>(read);
 }
 
 int CloseSource(void* context) {
-    auto* source = static_cast<CSource*>(context);
-    if (source->file != nullptr) {
-        gzclose(source->file);
-        source->file = nullptr;
-    }
+    static_cast<CSource*>(context)->file.Close();
     return 0;
 }
 

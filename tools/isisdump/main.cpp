@@ -1,9 +1,9 @@
 // isisdump: writes every record of the database "ths.mst"/"ths.xrf" in the current folder
 // to "formatirani_izlaz.txt" as tagged text, fields byte for byte as stored.
-#include "storage/AtomicFile.h"
 #include "storage/FileLookup.h"
 #include "storage/ISISDatabase.h"
 #include "tools/ToolMain.h"
+#include "util/AtomicFile.h"
 
 #include <algorithm>
 #include <csignal>
@@ -23,8 +23,9 @@ extern "C" void OnStopSignal(int signal) {
     stopSignal = signal;
 }
 
-int Fail() {
-    std::fprintf(stderr, "isisdump: cannot write %s\n", kOutput);
+// The reason comes from the failed step ("...: No space left on device").
+int Fail(const CAtomicFile& output) {
+    std::fprintf(stderr, "isisdump: cannot write %s: %s\n", kOutput, output.Error().c_str());
     return 1;
 }
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     const int status = [] {
         CAtomicFile output(kOutput);
         if (!output.Open()) {
-            return Fail();
+            return Fail(output);
         }
         // A folder, device or pipe in place of a file reads as missing: its size says nothing
         // about records.
@@ -74,14 +75,14 @@ int main(int argc, char** argv) {
             if (!output.Write(header) ||
                 !output.Write(database.FormatRecord(static_cast<int32_t>(mfn))) ||
                 !output.Write("\n\n")) {
-                return Fail();
+                return Fail(output);
             }
         }
         if (stopSignal != 0) {
             return 1; // the temporary output goes with `output`
         }
         if (!output.Commit()) {
-            return Fail();
+            return Fail(output);
         }
         return 0;
     }();

@@ -43,12 +43,13 @@ int main(int argc, char** argv) {
     }
     try {
         const LexiconBuildStats s = BuildLexicon(input, output, options);
-        if (s.unrepresentable + s.malformed > 0) {
+        if (s.unrepresentable + s.malformed + s.withNul > 0) {
             std::fprintf(stderr,
-                         "lexicon-build: skipped %llu lines not representable in ISO-8859-2 and "
-                         "%llu malformed lines, e.g.:\n",
+                         "lexicon-build: skipped %llu lines not representable in ISO-8859-2, "
+                         "%llu malformed lines and %llu lines with a NUL byte, e.g.:\n",
                          static_cast<unsigned long long>(s.unrepresentable),
-                         static_cast<unsigned long long>(s.malformed));
+                         static_cast<unsigned long long>(s.malformed),
+                         static_cast<unsigned long long>(s.withNul));
             for (const std::string& e : s.examples) {
                 std::fprintf(stderr, "  %s\n", e.c_str());
             }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "text/Progress.h"
 #include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
+#include "util/Progress.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,7 @@
 #include "ui/platform/RtfReader.h"
 
 #include "ui/platform/DisplayText.h"
+#include "util/ParseInteger.h"
 
 #include <QColor>
 #include <QList>
@@ -858,12 +859,17 @@ void Parser::readControlWord() {
         negative = true;
         ++pos;
     }
+    const qsizetype digitsFrom = pos;
     while (pos < size && isDigit(data[pos])) {
-        hasParam = true;
-        if (param < 100000000) {
-            param = param * 10 + (data[pos] - '0');
-        }
         ++pos;
+    }
+    if (pos > digitsFrom) {
+        hasParam = true;
+        // Far beyond any parameter RTF defines; keeps the int in range.
+        param = util::ParseLeading(
+                    std::string_view(data + digitsFrom, static_cast<std::size_t>(pos - digitsFrom)),
+                    util::Sign::None, 0, 999999999)
+                    .value;
     }
     if (pos < size && data[pos] == ' ') {
         ++pos; // the delimiter belongs to the control word

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/Progress.h"
+#include "util/Progress.h"
 
 // The progress of start-up: the splash window registers its step here while it exists,
 // and the slow work of start-up (lexicon, hint frame, default thesaurus) reports to it.

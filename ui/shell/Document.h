@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "morphology/Dict.h"
-#include "text/Progress.h"
 #include "text/StringUtils.h"
+#include "util/Progress.h"
 
 class COpenDocument;
 class CPopuni;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/Progress.h"
+#include "util/Progress.h"
 
 #include <QWidget>
 
