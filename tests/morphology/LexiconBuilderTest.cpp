@@ -1,6 +1,11 @@
 #include "morphology/LexiconBuilder.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,87 @@ TEST(LexiconBuilder, ReadsGzipInputAndFailsCleanly) {
                               (dir / "no-such-dir" / "x.bin.gz").string(), {}),
                  LexiconBuildError);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.bin.gz"));
+}
+
+// A gzip file of `text`, through zlib's own writer.
+void writeGzip(const std::filesystem::path& path, const std::string& text) {
+    gzFile out = gzopen(path.string().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
+              static_cast<int>(text.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> names(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(LexiconBuilder, ACutOrDamagedGzipInputWritesNothing) {
+    const auto dir = testDir();
+    std::string text;
+    for (int i = 0; i < 50000; ++i) {
+        text += "oblik" + std::to_string(i) + "\tlema" + std::to_string(i % 700) + "\tN\n";
+    }
+    writeGzip(dir / "whole.tsv.gz", text);
+    const std::string whole = readBytes(dir / "whole.tsv.gz");
+    std::string badCrc = whole;
+    badCrc[badCrc.size() - 5] ^= 0x20;
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut in the middle", whole.substr(0, whole.size() / 2)},
+        {"cut before the trailer", whole.substr(0, whole.size() - 8)},
+        {"bad CRC", badCrc},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        writeText(dir / "bad.tsv.gz", bytes);
+        writeText(dir / "out.bin.gz", "old");
+        try {
+            BuildLexicon((dir / "bad.tsv.gz").string(), (dir / "out.bin.gz").string(), {});
+            ADD_FAILURE() << "a damaged input was taken";
+        } catch (const LexiconBuildError& e) {
+            EXPECT_NE(std::string(e.what()).find("bad.tsv.gz"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(readBytes(dir / "out.bin.gz"), "old");
+        EXPECT_EQ(names(dir),
+                  (std::vector<std::string>{"bad.tsv.gz", "out.bin.gz", "whole.tsv.gz"}));
+    }
+    // The whole file builds.
+    const LexiconBuildStats s =
+        BuildLexicon((dir / "whole.tsv.gz").string(), (dir / "out.bin.gz").string(), {});
+    EXPECT_EQ(s.forms, 50000u);
+}
+
+TEST(LexiconBuilder, ALineWithANulByteIsSkippedAndReported) {
+    const auto dir = testDir();
+    const auto in = dir / "in.tsv";
+    writeText(in, std::string("prvi\tlema\tN\n"
+                              "dru\0gi\tlema2\tN\n"
+                              "treći\tlema3\tV\n",
+                              42));
+    const auto out = dir / "out.bin.gz";
+    const LexiconBuildStats s = BuildLexicon(in.string(), out.string(), {});
+    EXPECT_EQ(s.withNul, 1u);
+    ASSERT_EQ(s.examples.size(), 1u);
+    EXPECT_EQ(s.examples[0], "line 2 (a NUL byte): dru\\0gi\tlema2\tN");
+    EXPECT_EQ(s.forms, 2u);
+    // Every later string keeps its number: the forms find their own lemmas.
+    CPopuni lex(out.string().c_str(), nullptr);
+    CPodaci r;
+    ASSERT_TRUE(lex.lookup(iso("treći"), r));
+    ASSERT_EQ(r.lemmas.size(), 1u);
+    EXPECT_EQ(r.lemmas[0].lemma, "lema3");
+    EXPECT_EQ(r.lemmas[0].tags, std::vector<std::string>{"V"});
+    EXPECT_FALSE(lex.lookup("dru", r));
 }
 
 } // namespace

@@ -144,7 +144,11 @@ TEST_F(IsisdumpTest, OutputThatCannotBeCreatedFails) {
     EXPECT_NE(Run(), 0);
     const std::string message = Read("stderr.txt");
     EXPECT_NE(message.find("formatirani_izlaz.txt"), std::string::npos);
+    EXPECT_NE(message.find("Is a directory"), std::string::npos) << message; // the reason
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 // The layouts other ISIS builds wrote dump as the classic one does, and the classic one as
