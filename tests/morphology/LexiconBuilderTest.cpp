@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestPaths.h"
 #include "morphology/Popuni.h"
+#include "tests/TestDir.h"
 #include "text/StringUtils.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "RawLexicon.h"
-#include "TestPaths.h"
 #include "morphology/LexiconBuilder.h"
+#include "tests/TestDir.h"
 #include "text/StringUtils.h"
 
 #include <random>

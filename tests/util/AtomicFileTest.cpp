@@ -1,6 +1,6 @@
 #include "util/AtomicFile.h"
 
-#include "UtilTestDir.h"
+#include "FileHelpers.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     writeFile(dir / "out.txt", "old");
     {
         CAtomicFile file(dir / "out.txt");
@@ -26,7 +26,7 @@ TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit) {
 }
 
 TEST(AtomicFile, AnUncommittedFileLeavesTheOldOneAndNoTemporary) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     writeFile(dir / "out.txt", "old");
     {
         CAtomicFile file(dir / "out.txt");
@@ -38,7 +38,7 @@ TEST(AtomicFile, AnUncommittedFileLeavesTheOldOneAndNoTemporary) {
 }
 
 TEST(AtomicFile, FailuresSayWhyAndLeaveNothingBehind) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     CAtomicFile missingFolder(dir / "no-such-folder" / "out.txt");
     EXPECT_FALSE(missingFolder.Open());
     EXPECT_NE(missingFolder.Error().find("No such file or directory"), std::string::npos)
@@ -56,7 +56,7 @@ TEST(AtomicFile, FailuresSayWhyAndLeaveNothingBehind) {
 }
 
 TEST(AtomicFile, APlantedLinkIsReplacedNotFollowed) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     writeFile(dir / "victim.txt", "keep");
     fs::create_symlink(dir / "victim.txt", dir / "out.txt");
     CAtomicFile file(dir / "out.txt");
@@ -90,7 +90,7 @@ TEST(AtomicFile, APairIsReplacedWholeOrNotAtAll) {
     };
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = utilTestDir();
+        const fs::path dir = testDir();
         if (c.oldPair) {
             writeFile(dir / "a.mst", "old master");
             writeFile(dir / "a.xrf", "old xrf");

@@ -1,6 +1,6 @@
 #include "util/Gzip.h"
 
-#include "UtilTestDir.h"
+#include "FileHelpers.h"
 #include "util/AtomicFile.h"
 
 #include <cstdio>
@@ -58,7 +58,7 @@ std::string readAll(const fs::path& path) {
 } // namespace
 
 TEST(Gzip, ReadsWhatItWroteAndPlainFilesAsThey) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     const std::string text = sampleText();
     writeGzip(dir / "text.gz", text);
     EXPECT_NE(readFile(dir / "text.gz").substr(0, 2), "li"); // really compressed
@@ -71,7 +71,7 @@ TEST(Gzip, ReadsWhatItWroteAndPlainFilesAsThey) {
 }
 
 TEST(Gzip, CutOrDamagedDataIsAnErrorNotAnEarlyEnd) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     writeGzip(dir / "text.gz", sampleText());
     const std::string whole = readFile(dir / "text.gz");
     struct Case {
@@ -98,7 +98,7 @@ TEST(Gzip, CutOrDamagedDataIsAnErrorNotAnEarlyEnd) {
 }
 
 TEST(Gzip, ReadExactRefusesAShortStream) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     writeFile(dir / "short.txt", "abc");
     CGzipReader in;
     ASSERT_TRUE(in.Open((dir / "short.txt").string()));
@@ -109,14 +109,14 @@ TEST(Gzip, ReadExactRefusesAShortStream) {
 }
 
 TEST(Gzip, OpenFailsWithTheReason) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     CGzipReader in;
     EXPECT_FALSE(in.Open((dir / "absent.gz").string()));
     EXPECT_NE(in.Error().find("No such file or directory"), std::string::npos) << in.Error();
 }
 
 TEST(Gzip, ReadsStandardInputCompressedOrPlain) {
-    const fs::path dir = utilTestDir();
+    const fs::path dir = testDir();
     const std::string text = sampleText();
     writeGzip(dir / "text.gz", text);
     writeFile(dir / "plain.txt", text);
