@@ -24,6 +24,29 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A gzip file of `text`, through zlib's own writer.
+void writeGzip(const std::filesystem::path& path, const std::string& text) {
+    gzFile out = gzopen(path.string().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
+              static_cast<int>(text.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> names(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 TEST(LexiconBuilder, DerivesLemmaPatterns) {
     using V = std::vector<std::string>;
     struct Case {
@@ -111,29 +134,14 @@ TEST(LexiconBuilder, ReadsGzipInputAndFailsCleanly) {
                               (dir / "no-such-dir" / "x.bin.gz").string(), {}),
                  LexiconBuildError);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.bin.gz"));
-}
-
-// A gzip file of `text`, through zlib's own writer.
-void writeGzip(const std::filesystem::path& path, const std::string& text) {
-    gzFile out = gzopen(path.string().c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
-              static_cast<int>(text.size()));
-    ASSERT_EQ(gzclose(out), Z_OK);
-}
-
-std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> names(const std::filesystem::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        out.push_back(e.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+    // An output that cannot be replaced (a folder with something in it) stays as it was, and
+    // no temporary file is left beside it.
+    std::filesystem::create_directories(dir / "busy.bin.gz" / "inside");
+    EXPECT_THROW(BuildLexicon(std::string(LUMO_TEST_DATA_DIR) + "/data/lexicon-small.tsv",
+                              (dir / "busy.bin.gz").string(), {}),
+                 LexiconBuildError);
+    EXPECT_TRUE(std::filesystem::exists(dir / "busy.bin.gz" / "inside"));
+    EXPECT_EQ(names(dir), std::vector<std::string>{"busy.bin.gz"});
 }
 
 TEST(LexiconBuilder, ACutOrDamagedGzipInputWritesNothing) {
