@@ -390,49 +390,50 @@ TEST(ISISDatabase, PointersToAnotherMfnsRecordAreDamage) {
         CISISDatabase::CLeader leader;
         EXPECT_EQ(db.database.ReadLeader(mfn, leader), -1) << mfn;
     }
+}
 
-    TEST(ISISWriter, ReplacesTheOldPairWholeOrNotAtAll) {
-        TempDir dir;
-        const std::string base = NumberedDatabase(dir, 3);
-        const std::string oldMaster = ReadFile(base + ".mst");
-        const std::string oldXrf = ReadFile(base + ".xrf");
-        CISISWriter bigger;
-        for (int mfn = 1; mfn <= 200; ++mfn) {
-            bigger.AddRecord(Record({{900, std::to_string(mfn)}}));
-        }
-        // A failure after the new master file is in place: the old pair comes back.
-        bool firstReplaced = false;
-        EXPECT_THROW(bigger.Write(base + ".mst", base + ".xrf",
-                                  [&] {
-                                      firstReplaced = ReadFile(base + ".mst") != oldMaster;
-                                      return false;
-                                  }),
-                     CISISWriter::WriteException);
-        EXPECT_TRUE(firstReplaced);
-        EXPECT_EQ(ReadFile(base + ".mst"), oldMaster);
-        EXPECT_EQ(ReadFile(base + ".xrf"), oldXrf);
-        size_t files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-            ++files;
-            EXPECT_TRUE(entry.path().extension() == ".mst" || entry.path().extension() == ".xrf")
-                << entry.path();
-        }
-        EXPECT_EQ(files, 2u);
-        {
-            COpened db(base);
-            EXPECT_EQ(Walk(db.database), (std::vector<int32_t>{1, 2, 3}));
-        }
-        // A cross-reference file that cannot be written: the same, with the reason.
-        try {
-            bigger.Write(base + ".mst", dir.path / "no-such-folder" / "db.xrf");
-            ADD_FAILURE() << "written";
-        } catch (const CISISWriter::WriteException& e) {
-            EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
-                << e.what();
-        }
-        EXPECT_EQ(ReadFile(base + ".mst"), oldMaster);
-        // And without a failure both are replaced.
-        bigger.Write(base + ".mst", base + ".xrf");
-        COpened db(base);
-        EXPECT_EQ(Walk(db.database).size(), 200u);
+TEST(ISISWriter, ReplacesTheOldPairWholeOrNotAtAll) {
+    TempDir dir;
+    const std::string base = NumberedDatabase(dir, 3);
+    const std::string oldMaster = ReadFile(base + ".mst");
+    const std::string oldXrf = ReadFile(base + ".xrf");
+    CISISWriter bigger;
+    for (int mfn = 1; mfn <= 200; ++mfn) {
+        bigger.AddRecord(Record({{900, std::to_string(mfn)}}));
     }
+    // A failure after the new master file is in place: the old pair comes back.
+    bool firstReplaced = false;
+    EXPECT_THROW(bigger.Write(base + ".mst", base + ".xrf",
+                              [&] {
+                                  firstReplaced = ReadFile(base + ".mst") != oldMaster;
+                                  return false;
+                              }),
+                 CISISWriter::WriteException);
+    EXPECT_TRUE(firstReplaced);
+    EXPECT_EQ(ReadFile(base + ".mst"), oldMaster);
+    EXPECT_EQ(ReadFile(base + ".xrf"), oldXrf);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        ++files;
+        EXPECT_TRUE(entry.path().extension() == ".mst" || entry.path().extension() == ".xrf")
+            << entry.path();
+    }
+    EXPECT_EQ(files, 2u);
+    {
+        COpened db(base);
+        EXPECT_EQ(Walk(db.database), (std::vector<int32_t>{1, 2, 3}));
+    }
+    // A cross-reference file that cannot be written: the same, with the reason.
+    try {
+        bigger.Write(base + ".mst", dir.path / "no-such-folder" / "db.xrf");
+        ADD_FAILURE() << "written";
+    } catch (const CISISWriter::WriteException& e) {
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(ReadFile(base + ".mst"), oldMaster);
+    // And without a failure both are replaced.
+    bigger.Write(base + ".mst", base + ".xrf");
+    COpened db(base);
+    EXPECT_EQ(Walk(db.database).size(), 200u);
+}
