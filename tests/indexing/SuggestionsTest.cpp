@@ -11,10 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -63,11 +64,8 @@ const char* const lexiconTsv = "zaštita\tzaštita\tn\n"
 
 class Matcher : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // One folder per process: ctest runs the cases side by side.
-        dir = fs::temp_directory_path() /
-              ("lumo-indexing-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(dir);
+    void SetUp() override {
+        dir = testDir();
         std::ofstream(dir / "lexicon.tsv", std::ios::binary) << lexiconTsv;
         BuildLexicon((dir / "lexicon.tsv").string(), (dir / "lexicon.bin.gz").string(), {});
         lexicon = std::make_unique<CPopuni>((dir / "lexicon.bin.gz").string().c_str(), nullptr);
@@ -92,14 +90,9 @@ protected:
         tree->Add(23, 3, "BIT", "BIT").uf[0] = {"SA"};
         tree->BuildHierarchy();
     }
-    static void TearDownTestSuite() {
-        tree.reset();
-        lexicon.reset();
-        fs::remove_all(dir);
-    }
 
     // The document of `body` with styles 1 p, 2 span, 3 h1.
-    static std::string Write(const std::string& body) {
+    std::string Write(const std::string& body) const {
         const fs::path path = dir / "doc.xml";
         std::ofstream(path, std::ios::binary)
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc>" << body
@@ -109,7 +102,8 @@ protected:
     }
 
     struct Doc {
-        explicit Doc(const std::string& path) : commands(path), xml(commands, *lexicon) {
+        Doc(const std::string& path, const CPopuni& lexicon)
+            : commands(path), xml(commands, lexicon) {
             xml.parse(path, dict);
         }
         CDict dict;
@@ -117,9 +111,9 @@ protected:
         CXmlTree xml;
     };
 
-    static inline fs::path dir;
-    static inline std::unique_ptr<CPopuni> lexicon;
-    static inline std::unique_ptr<HandTree> tree;
+    fs::path dir;
+    std::unique_ptr<CPopuni> lexicon;
+    std::unique_ptr<HandTree> tree;
 };
 
 std::string Utf8(const std::string& iso) {
@@ -183,7 +177,7 @@ TEST_F(Matcher, OccurrencesOfSmallDocuments) {
     for (const Case& c : cases) {
         tree->language = c.language;
         const CTermIndex index(*tree, *lexicon);
-        const Doc doc(Write(c.body));
+        const Doc doc(Write(c.body), *lexicon);
         const CSuggestions suggestions(index, doc.xml, doc.commands);
         std::string got;
         for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
@@ -192,13 +186,13 @@ TEST_F(Matcher, OccurrencesOfSmallDocuments) {
         }
         EXPECT_EQ(got, c.occurrences) << c.what;
     }
-    tree->language = 0;
 }
 
 TEST_F(Matcher, OccurrencePositionsAreThoseOfFind) {
     const CTermIndex index(*tree, *lexicon);
     const Doc doc(Write("<h styleNum=\"3\">Okoliš</h><p styleNum=\"1\">Danas o zaštiti "
-                        "okoliša i okolišu općenito.</p>"));
+                        "okoliša i okolišu općenito.</p>"),
+                  *lexicon);
     const CSuggestions suggestions(index, doc.xml, doc.commands);
     const auto found = suggestions.occurrencesOf(11);
     ASSERT_EQ(found.size(), 2u);
@@ -239,7 +233,7 @@ TEST_F(Matcher, RankingOrder) {
          {18, 17}},
     };
     for (const Case& c : cases) {
-        const Doc doc(Write(c.body));
+        const Doc doc(Write(c.body), *lexicon);
         const CSuggestions suggestions(index, doc.xml, doc.commands);
         std::vector<int32_t> order;
         for (const CSuggestions::Candidate& candidate : suggestions.candidates()) {
