@@ -24,6 +24,7 @@
 #include "Latin2.h"
 #include "StringSet.h"
 #include "tools/ToolMain.h"
+#include "util/AtomicFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,16 +168,19 @@ int run(int argc, char** argv) {
     const char* analyserPath = analyserArg.empty() ? nullptr : analyserArg.c_str();
     const char* outputPath = outputArg.empty() ? nullptr : outputArg.c_str();
 
-    std::FILE* out = stdout;
+    // A file given with -o is replaced only once every line is written.
+    std::optional<CAtomicFile> file;
     if (outputPath != nullptr) {
-        out = std::fopen(outputPath, "wb");
-        if (out == nullptr) {
-            std::fprintf(stderr, "lexicon-extract: cannot write %s\n", outputPath);
+        file.emplace(outputPath);
+        if (!file->Open()) {
+            std::fprintf(stderr, "lexicon-extract: cannot write %s: %s\n", outputPath,
+                         file->Error().c_str());
             return 1;
         }
     }
     static char buffer[1 << 20];
-    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    bool writeFailed = false;
 
     SymbolTable symbols;
     StringSet forms;
@@ -191,7 +196,11 @@ int run(int argc, char** argv) {
             return false;
         }
         line.append(1, '\n');
-        std::fwrite(line.data(), 1, line.size(), out);
+        if (file) {
+            writeFailed = !file->Write(line) || writeFailed;
+        } else {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
         forms.insert(form);
         lemmas.insert(lemma);
         return true;
@@ -281,12 +290,16 @@ int run(int argc, char** argv) {
     }
 
     std::fprintf(stderr, "%zu distinct forms, %zu distinct lemmas\n", forms.size(), lemmas.size());
-    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    if (file) {
+        if (writeFailed || !file->Commit()) {
+            std::fprintf(stderr, "lexicon-extract: write failed: %s\n", file->Error().c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::fprintf(stderr, "lexicon-extract: write failed\n");
         return 1;
-    }
-    if (out != stdout) {
-        std::fclose(out);
     }
     return 0;
 }

@@ -161,9 +161,14 @@ TEST_F(LexiconExtract, CompoundPartsAreJoinedButThePossessiveMarkIsDropped) {
                    "nije\tne+biti\tadv+vbser.pres\npos\tpos\tn.m.sg.nom\n");
 }
 
-TEST_F(LexiconExtract, MissingInputFails) {
+TEST_F(LexiconExtract, MissingInputFailsAndLeavesTheOldOutput) {
+    Write("out.tsv", "old\n");
     std::string out;
     EXPECT_NE(Extract("missing.att", out), 0);
+    EXPECT_EQ(out, "old\n");
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace
