@@ -19,17 +19,15 @@ constexpr std::size_t kMaxPaths = 32;
 // The descriptor a record counts for: itself, or where its `vidi` chain ends; -1 when that
 // is no candidate (a field or microthesaurus, a missing record, a loop).
 int32_t CountsFor(const CEurovocTree& tree, const CEurovocTree::CNode& record) {
-    int32_t id = record.id;
-    int32_t vidi = record.vidi;
-    for (int32_t steps = 0; vidi != -1; ++steps) {
-        if (steps == 8 || !tree.Exists(vidi)) {
+    const CEurovocTree::CNode* target = &record;
+    for (int32_t steps = 0; target->vidi != -1; ++steps) {
+        const auto it = steps < 8 ? tree.index.find(target->vidi) : tree.index.end();
+        if (it == tree.index.end() || it->first <= 0) {
             return -1;
         }
-        id = vidi;
-        vidi = tree.Resolve(id).vidi;
+        target = &tree.nodes[static_cast<std::size_t>(it->second)];
     }
-    const int32_t level = id == record.id ? record.level : tree.GetLevel(id);
-    return level == 1 || level == 2 ? -1 : id;
+    return target->level == 1 || target->level == 2 ? -1 : target->id;
 }
 
 // The term without its bracketed qualifiers; a term that is only a qualifier keeps its words.
