@@ -1,5 +1,5 @@
 // Lexicon load and document reading against bare zlib / libxml2 baselines measured in the
-// same run. Prints RESULT<TAB>workload<TAB>ours<TAB>baseline<TAB>ratio<TAB>goal lines.
+// same run. Prints the RESULT rows of bench/common/BenchResult.h.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "bench/common/BenchResult.h"
 #include "document/OpenDocument.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
@@ -58,12 +59,9 @@ long statusKb(const char* key) {
     return 0;
 }
 
-std::vector<std::string> results;
-void result(const std::string& workload, double ours, double baseline, double goal) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "RESULT\t%s\t%.4f\t%.4f\t%.3f\t%.2f", workload.c_str(), ours,
-                  baseline, baseline > 0 ? ours / baseline : 0.0, goal);
-    results.push_back(buf);
+void result(const std::string& workload, double ours, double baseline, const char* goal,
+            const bench::CData& data) {
+    bench::PrintResult(workload, ours, baseline, goal, data, true, 4);
 }
 
 std::size_t gzreadAll(const std::string& path, std::vector<char>& out) {
@@ -102,11 +100,13 @@ std::string syntheticTsv(const fs::path& dir) {
 
 int main(int, char** argv) {
     const fs::path build(LUMO_BINARY_DIR);
-    const fs::path shared(LUMO_SHARED_DATA_DIR);
+    const fs::path shared(bench::SharedDataDir());
     const fs::path source = shared / "lexicon" / "hr_lexicon.tsv.gz";
     const bool real = fs::exists(source);
     const std::string kind = real ? "real" : "synthetic";
     const fs::path lexPath = build / (real ? "hr-real.bin.gz" : "bench-synthetic.bin.gz");
+    const bench::CData lexData{real, real ? "lexicon/hr_lexicon.tsv.gz, 7,986,719 lines"
+                                          : "2,400,000 generated lines"};
     if (!fs::exists(lexPath)) {
         std::fprintf(stderr, "building the %s lexicon %s ...\n", kind.c_str(), lexPath.c_str());
         const auto s =
@@ -130,7 +130,7 @@ int main(int, char** argv) {
         decompressed = gzreadAll(lexPath.string(), raw);
         result("lexicon peak memory (" + kind + ", MB) vs decompressed size",
                static_cast<double>(peak - before) / 1024.0,
-               static_cast<double>(decompressed) / (1024.0 * 1024.0), 1.3);
+               static_cast<double>(decompressed) / (1024.0 * 1024.0), "<= 1.3", lexData);
     }
 
     const auto [tOurs, tBase] = alternatingMedians(
@@ -140,7 +140,7 @@ int main(int, char** argv) {
             raw.reserve(decompressed + (1u << 24));
             gzreadAll(lexPath.string(), raw);
         });
-    result("lexicon load (" + kind + ", s) vs bare gzread", tOurs, tBase, 1.3);
+    result("lexicon load (" + kind + ", s) vs bare gzread", tOurs, tBase, "<= 1.3", lexData);
 
     // A 1 MB Croatian document.
     CPopuni lex(lexPath.string().c_str(), nullptr);
@@ -197,12 +197,11 @@ int main(int, char** argv) {
         });
     std::fprintf(stderr, "document: %llu bytes, %zu distinct forms\n",
                  static_cast<unsigned long long>(fs::file_size(docPath)), words);
-    result(std::string("1 MB ") + (realText ? "Croatian" : "synthetic") + " document with " + kind +
-               " lexicon (parse, tokenize, look up, count, RTF; s) vs bare SAX parse",
-           dOurs, dBase, 3.0);
-
-    for (const auto& r : results) {
-        std::printf("%s\n", r.c_str());
-    }
+    result(
+        std::string("1 MB ") + (realText ? "Croatian" : "synthetic") + " document with " + kind +
+            " lexicon (parse, tokenize, look up, count, RTF; s) vs bare SAX parse",
+        dOurs, dBase, "<= 3",
+        {real && realText, std::string(realText ? "hr_text sentences" : "two made-up sentences") +
+                               " repeated to 1 MB, " + lexData.what});
     return 0;
 }

@@ -1,19 +1,25 @@
 // Document window round trip on a 1 MB document: from a command (open, mode change, search)
 // to the view painted, against writing the RTF file alone (the part no view can avoid).
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_shell_document
+#include "bench/common/BenchResult.h"
 #include "document/Commands.h"
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
+#include "ui/platform/ModalDialog.h"
 #include "ui/platform/RichTextView.h"
 #include "ui/platform/RtfReader.h"
 #include "ui/shell/Document.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
@@ -27,24 +33,20 @@
 
 namespace {
 
-const std::string shared = LUMO_SHARED_DATA_DIR "/hr_text/";
+const std::string shared = bench::SharedDataDir() + "/hr_text/";
 
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+double medianOf(int runs, const std::function<void()>& work) {
+    return bench::MedianMs(runs, work);
 }
 
+bool realText = false;
+
+// The lexicon is made from the gold list of the sentences, not the full lexicon.
 void report(const char* workload, double ours, double baseline) {
-    const double ratio = ours / baseline;
-    const bool met = ratio <= 3.0 && ours < 1000.0;
-    std::printf("RESULT\t%s\t%.1f\t%.1f\t%.2f\t%s\n", workload, ours, baseline, ratio,
-                met ? "<=3x and <1000ms: met" : "<=3x and <1000ms: MISSED");
+    bench::PrintResult(workload, ours, baseline, "<= 3, < 1000 ms",
+                       {false, std::string(realText ? "hr_text sentences" : "made-up sentences") +
+                                   " to 1 MB, lexicon of the 960-sentence gold list"},
+                       true, 1);
 }
 
 // Sentences for the document and (form, lemma, tag) lines for the lexicon: the real Croatian
@@ -57,6 +59,7 @@ std::vector<std::string> sentences() {
             lines.push_back(line);
         }
     }
+    realText = !lines.empty();
     if (lines.empty()) {
         lines = {"Knjiga o kući i dobar dan.", "Ovo je knjiga koju treba pisati i čitati.",
                  "Kuća je velika, a kuće su male {2004}."};
@@ -164,16 +167,16 @@ int main(int argc, char** argv) {
     CXmlTree tree(commands, lexicon);
     tree.parse(docPath, dict);
     CRtfTraversal writer("baseline.rtf", commands, dict);
-    const double write = bestOf(5, [&] { writer.run(tree, dict); });
+    const double write = medianOf(5, [&] { writer.run(tree, dict); });
     writer.greyStopWords = true;
-    const double writeGrey = bestOf(5, [&] { writer.run(tree, dict); });
+    const double writeGrey = medianOf(5, [&] { writer.run(tree, dict); });
     writer.greyStopWords = false;
     writer.markLemmas = true;
-    const double writeLemmas = bestOf(5, [&] { writer.run(tree, dict); });
+    const double writeLemmas = medianOf(5, [&] { writer.run(tree, dict); });
     writer.markLemmas = false;
     writer.greyStopWords = true;
     writer.run(tree, dict); // the grey RTF is read below
-    const double parseWrite = bestOf(3, [&] {
+    const double parseWrite = medianOf(3, [&] {
         CDict d;
         Commands c(docPath);
         CXmlTree t(c, lexicon);
@@ -185,14 +188,14 @@ int main(int argc, char** argv) {
     {
         // Where the time of a round goes: parsing the RTF, and laying out and painting it.
         const QByteArray grey = QByteArray::fromStdString(writer.rtf());
-        const double parse = bestOf(3, [&] {
+        const double parse = medianOf(3, [&] {
             QTextDocument doc;
             RtfReader::read(grey, doc);
         });
         RichTextView view;
         view.resize(500, 600);
         view.show();
-        const double load = bestOf(3, [&] {
+        const double load = medianOf(3, [&] {
             view.loadFromData(grey);
             view.viewport()->repaint();
         });
@@ -203,58 +206,49 @@ int main(int argc, char** argv) {
     TDocumentForm form;
     form.show();
     QCoreApplication::processEvents();
+    // Driven through its menu commands and widgets, as a user does.
+    auto* view = form.findChild<RichTextView*>(QStringLiteral("RichEdit1"));
     const auto shown = [&] {
-        form.RichEdit1->viewport()->repaint();
+        view->viewport()->repaint();
         QCoreApplication::processEvents();
+    };
+    const auto command = [&](const char* name) {
+        form.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+        shown();
     };
     const QString path = QString::fromStdString(docPath);
     report("open 1MB document (vs parse+write)",
-           bestOf(3,
-                  [&] {
-                      form.openFile(path);
-                      shown();
-                  }),
+           medianOf(3,
+                    [&] {
+                        form.openFile(path);
+                        shown();
+                    }),
            parseWrite);
     report("mode: plain (Ocisti formatiranja)",
-           bestOf(5,
-                  [&] {
-                      form.Ocistiformatiranja1Click();
-                      shown();
-                  }),
-           write);
-    report("mode: grey stop words",
-           bestOf(5,
-                  [&] {
-                      form.Zasivistoprijeci1Click();
-                      shown();
-                  }),
-           writeGrey);
+           medianOf(5, [&] { command("Ocistiformatiranja1"); }), write);
+    report("mode: grey stop words", medianOf(5, [&] { command("Zasivistoprijeci1"); }), writeGrey);
     // Each mode against writing that mode's RTF.
-    report("mode: mark lemmas",
-           bestOf(5,
-                  [&] {
-                      form.Oznacileme1Click();
-                      shown();
-                  }),
-           writeLemmas);
-    // The most frequent known word: F3 steps through its many matches.
+    report("mode: mark lemmas", medianOf(5, [&] { command("Oznacileme1"); }), writeLemmas);
+    // The most frequent known word (of plain letters, so that it is typed as it is): F3 steps
+    // through its many matches.
     std::string frequent;
     int32_t most = 0;
     for (const auto& [text, entry] : dict.forms()) {
-        if (!entry.unknown && entry.frequency > most) {
+        const bool plain = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!entry.unknown && plain && entry.frequency > most) {
             most = entry.frequency;
             frequent = text;
         }
     }
-    form.searchText = frequent;
-    form.searchKind = 1;
-    form.caseSensitive = false;
-    report("search: F3 word form",
-           bestOf(5,
-                  [&] {
-                      form.Pronadjislijedecu1Click();
-                      shown();
-                  }),
-           write);
+    TModalDialog::setNextAction([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))
+            ->setText(QString::fromStdString(frequent));
+        dialog.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);
+        dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
+        dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    command("Pronadjilemu1");
+    report("search: F3 word form", medianOf(5, [&] { command("Pronadjislijedeculemu1"); }), write);
     return 0;
 }

@@ -4,8 +4,9 @@
 //   bench_thesaurus_query [--benchmark_repetitions=N]
 //
 // Ends with one line per workload:
-//   RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal
+//   RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal<TAB>data<TAB>asked
 
+#include "bench/common/BenchResult.h"
 #include "thesaurus/EurovocTree.h"
 
 #include <benchmark/benchmark.h>
@@ -174,8 +175,7 @@ struct Workload {
     const char* title; // for the report
 };
 const Workload kWorkloads[] = {
-    {"empty", "", "< 16 ms",
-     "query, empty text (30,000 generated records) vs plain substring scan"},
+    {"empty", "", "< 16 ms", "query, empty text vs plain substring scan"},
     {"one_letter", "p", "<= 3", "keystroke query, one letter vs plain substring scan"},
     {"four_letters", "zašt", "<= 3", "keystroke query, four letters vs plain substring scan"},
     {"long_word", "poljoprivreda", "<= 3", "keystroke query, a long word vs plain substring scan"},
@@ -233,16 +233,16 @@ int main(int argc, char** argv) {
         return it == reporter.medians.end() ? -1.0 : it->second;
     };
     std::printf("\n");
+    const bench::CData data{false, "30,000 generated records"};
     for (const Workload& w : kWorkloads) {
         const double ours = median(std::string("query/") + w.name);
         const double base = median(std::string("baseline/") + w.name);
-        std::printf("RESULT\t%s\t%.3f\t%.3f\t%.2f\t%s\n", w.title, ours, base,
-                    base > 0 ? ours / base : 0.0, w.goal);
+        bench::PrintResult(w.title, ours, base, w.goal, data, true, 3);
     }
     const double switchMs = median("query/language_switch");
     const double base = median("baseline/empty");
-    std::printf("RESULT\tfirst query after a language switch (rebuilds all search texts) vs "
-                "empty-text scan\t%.3f\t%.3f\t%.2f\t%s\n",
-                switchMs, base, base > 0 ? switchMs / base : 0.0, "none (a menu command)");
+    bench::PrintResult("first query after a language switch (rebuilds all search texts) vs "
+                       "empty-text scan",
+                       switchMs, base, "none (a menu command)", data, true, 3);
     return 0;
 }
