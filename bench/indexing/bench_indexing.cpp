@@ -1,10 +1,9 @@
 // Descriptor suggestions on the real EUROVOC: building the term index against the browser's
 // own preparation of its search texts, and matching a 1 MB Croatian document against
-// opening that document. Prints RESULT<TAB>workload<TAB>ours<TAB>baseline<TAB>ratio<TAB>goal.
+// opening that document. Prints the RESULT rows of bench/common/BenchResult.h.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchResult.h"
 #include "document/Commands.h"
 #include "document/OpenDocument.h"
 #include "document/RtfTraversal.h"
@@ -50,9 +50,9 @@ std::pair<double, double> alternatingMedians(int runs, const std::function<void(
     return {median(a), median(b)};
 }
 
-void result(const std::string& workload, double ours, double baseline, const char* goal) {
-    std::printf("RESULT\t%s\t%.1f\t%.1f\t%.3f\t%s\n", workload.c_str(), ours, baseline,
-                baseline > 0 ? ours / baseline : 0.0, goal);
+void result(const std::string& workload, double ours, double baseline, const char* goal,
+            const char* data) {
+    bench::PrintResult(workload, ours, baseline, goal, {true, data}, true, 1);
 }
 
 // About 1 MB of the real sentences, in paragraphs under headings, a few words in inline spans.
@@ -89,9 +89,7 @@ void writeDocument(const fs::path& path, const fs::path& sentencesFile) {
 
 int main() {
     const fs::path build(LUMO_BINARY_DIR);
-    // LUMO_SHARED_DATA points elsewhere, e.g. from a second worktree of the repository.
-    const char* sharedOverride = std::getenv("LUMO_SHARED_DATA");
-    const fs::path shared(sharedOverride ? sharedOverride : LUMO_SHARED_DATA_DIR);
+    const fs::path shared(bench::SharedDataDir());
     const fs::path eurovoc = shared / "eurovoc" / "eurovoc.xml.gz";
     const fs::path lexiconSource = shared / "lexicon" / "hr_lexicon.tsv.gz";
     const fs::path sentences = shared / "hr_text" / "hr_set-dev_sentences.txt";
@@ -124,7 +122,7 @@ int main() {
         result(std::string("term index build, real EUROVOC (16,990 records, ") +
                    (language == 0 ? "hr slot" : "en slot") +
                    ", real lexicon; ms) vs the browser's search-text preparation",
-               ours, base, "<= 1.0");
+               ours, base, "<= 1.0", "EUROVOC eurovoc.xml.gz, lexicon/hr_lexicon.tsv.gz");
     }
 
     const fs::path docPath = build / "bench-indexing-document.xml";
@@ -155,7 +153,9 @@ int main() {
         result(std::string("suggestions, 1 MB Croatian document x real EUROVOC (") +
                    (language == 0 ? "hr slot" : "en slot") +
                    "; ms) vs opening the document (parse, look up, count, RTF)",
-               ours, base, "<= 1.0");
+               ours, base, "<= 1.0",
+               "hr_text sentences repeated to 1 MB, EUROVOC eurovoc.xml.gz, "
+               "lexicon/hr_lexicon.tsv.gz");
     }
     fs::remove(rtfPath);
     return 0;
