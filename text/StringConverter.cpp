@@ -191,10 +191,11 @@ bool CStringConverter::replaceRefused(char*& in, std::size_t& inLeft, std::strin
         replacement = row->text[tableColumn];
     }
     std::string encoded;
-    if (!ConvertWhole(Handle(fromUtf8), replacement, encoded)) {
-        encoded = "?";
+    if (ConvertWhole(Handle(fromUtf8), replacement, encoded)) {
+        result += encoded;
+    } else {
+        result += '?';
     }
-    result += encoded;
     in += length;
     inLeft -= length;
     return true;
