@@ -24,7 +24,10 @@ const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
 
 struct TranslitRow {
     char32_t codePoint;
-    const char* text[2]; // UTF-8, for ISO-8859-2 and for CP1250; empty: none
+    const char* iso88592; // UTF-8, for ISO-8859-2; empty: none
+    const char* cp1250;   // UTF-8, for CP1250; empty: none
+
+    const char* in(int column) const { return column == 0 ? iso88592 : cp1250; }
 };
 
 // What a UTF-8 locale's iconv makes of the characters these targets lack.
@@ -187,8 +190,8 @@ bool CStringConverter::replaceRefused(char*& in, std::size_t& inLeft, std::strin
                          [](const TranslitRow& r, char32_t c) { return r.codePoint < c; });
     const char* replacement = "?";
     if (row != std::end(kTranslit) && row->codePoint == codePoint &&
-        *row->text[tableColumn] != '\0') {
-        replacement = row->text[tableColumn];
+        *row->in(tableColumn) != '\0') {
+        replacement = row->in(tableColumn);
     }
     std::string encoded;
     if (ConvertWhole(Handle(fromUtf8), replacement, encoded)) {
