@@ -121,26 +121,26 @@ struct CTermIndex::Builder {
         if (!added) {
             return wordKeys[number];
         }
-        Keys keys;
-        keys.begin = static_cast<uint32_t>(keyPool.size());
+        Keys ofWord;
+        ofWord.begin = static_cast<uint32_t>(keyPool.size());
         if (capitals) {
-            AddKey(Key('A', lower), keys.begin);
+            AddKey(Key('A', lower), ofWord.begin);
         } else {
             record.lemmaPatterns.clear();
             record.extraStrings.clear();
             record.lemmas.clear();
             if (index.byLemma && lexicon.lookup(lower, record)) {
                 for (const CLema& lema : record.lemmas) {
-                    AddKey(Key(name ? 'N' : 'L', lema.lemma), keys.begin);
+                    AddKey(Key(name ? 'N' : 'L', lema.lemma), ofWord.begin);
                 }
             }
-            if (keyPool.size() == keys.begin) {
-                AddKey(Key('F', lower), keys.begin);
+            if (keyPool.size() == ofWord.begin) {
+                AddKey(Key('F', lower), ofWord.begin);
             }
         }
-        keys.count = static_cast<uint32_t>(keyPool.size()) - keys.begin;
-        wordKeys.push_back(keys);
-        return keys;
+        ofWord.count = static_cast<uint32_t>(keyPool.size()) - ofWord.begin;
+        wordKeys.push_back(ofWord);
+        return ofWord;
     }
 
     // The words of one comma-separated part, in order.
@@ -155,15 +155,15 @@ struct CTermIndex::Builder {
 
     void Insert(const std::vector<Keys>& words, uint32_t text, int32_t descriptor, int32_t ref) {
         frontier.assign(1, root);
-        for (const Keys& keys : words) {
+        for (const Keys& ofWord : words) {
             next.clear();
             for (const uint32_t node : frontier) {
-                for (uint32_t k = 0; k < keys.count; ++k) {
+                for (uint32_t k = 0; k < ofWord.count; ++k) {
                     if (next.size() >= kMaxPaths && k > 0) {
                         break;
                     }
                     const uint64_t edge =
-                        (static_cast<uint64_t>(node) << 32) | keyPool[keys.begin + k];
+                        (static_cast<uint64_t>(node) << 32) | keyPool[ofWord.begin + k];
                     const uint32_t child = index.edges.insert(edge, index.nodeCount);
                     if (child == index.nodeCount) {
                         ++index.nodeCount;
@@ -239,8 +239,8 @@ struct CTermIndex::Builder {
         }
         // How many texts use each key: a word in many terms is a general one.
         seenKeys.clear();
-        for (const Keys& keys : written) {
-            for (uint32_t k = keys.begin; k < keys.begin + keys.count; ++k) {
+        for (const Keys& ofWord : written) {
+            for (uint32_t k = ofWord.begin; k < ofWord.begin + ofWord.count; ++k) {
                 const uint32_t key = keyPool[k];
                 if (std::find(seenKeys.begin(), seenKeys.end(), key) == seenKeys.end()) {
                     seenKeys.push_back(key);
@@ -258,8 +258,8 @@ struct CTermIndex::Builder {
             term.weight = 1.0 + 0.75 * (term.words - 1);
             if (term.words == 1) {
                 uint32_t uses = 0xffffffffu;
-                const Keys keys = oneWordKeys[t];
-                for (uint32_t k = keys.begin; k < keys.begin + keys.count; ++k) {
+                const Keys ofWord = oneWordKeys[t];
+                for (uint32_t k = ofWord.begin; k < ofWord.begin + ofWord.count; ++k) {
                     uses = std::min(uses, keyTerms[keyPool[k]]);
                 }
                 term.weight /= 1.0 + 0.15 * std::log1p(static_cast<double>(uses));
