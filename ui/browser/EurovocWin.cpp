@@ -41,6 +41,8 @@
 namespace {
 
 constexpr int hintDelayMs = 1500;
+constexpr int minHintHeight = 50;
+constexpr int maxHintHeight = 300;
 constexpr int resultColumnWidth = 1200;
 constexpr int progressBarHeight = 17;
 constexpr int splitterWidth = 3;
@@ -257,6 +259,8 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
     // Watch the pointer leaving the tree also when the default database was missing, so
     // that a hint of a database opened later still hides.
     treeHooked = true;
+    // Typing right after start-up goes to the search.
+    searchBox->setFocus();
 }
 
 TEurovocWinForm::~TEurovocWinForm() {
@@ -654,6 +658,11 @@ void TEurovocWinForm::locateRecord(int32_t id) {
         showMessage("Zapis sa Id=" + std::to_string(id) + " ne postoji.", "Greška");
         return;
     }
+    // The hint belongs to the record that was in view; it must not pop up again at once.
+    if (hintShownId != -1) {
+        hintSuppressedId = hintShownId;
+    }
+    forgetHint();
     treeView->setUpdatesEnabled(false);
     if (QTreeWidgetItem* item = nodeForRecord(id)) {
         std::vector<QTreeWidgetItem*> ancestors;
@@ -754,6 +763,10 @@ bool TEurovocWinForm::searchBoxEvent(QEvent* event) {
 }
 
 bool TEurovocWinForm::resultsViewEvent(QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        resultsViewEnter(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
@@ -833,6 +846,17 @@ void TEurovocWinForm::goToSelectedResult() {
     treeView->setUpdatesEnabled(true);
 }
 
+void TEurovocWinForm::resultsViewEnter(Qt::FocusReason reason) {
+    // Reached by the keyboard, the list has a selected hit for Enter and the arrow keys to
+    // start from; a click chooses its own.
+    if (reason == Qt::MouseFocusReason || resultsModel->rowCount(QModelIndex()) == 0 ||
+        resultsView->selectionModel()->hasSelection()) {
+        return;
+    }
+    const QModelIndex current = resultsView->currentIndex();
+    resultsView->setCurrentIndex(current.isValid() ? current : resultsModel->index(0, 0));
+}
+
 void TEurovocWinForm::resultsViewClick() {
     goToSelectedResult();
 }
@@ -852,6 +876,24 @@ void TEurovocWinForm::showIDClick() {
 
 void TEurovocWinForm::hideHint() {
     hintFrame->hide();
+}
+
+void TEurovocWinForm::forgetHint() {
+    Timer->stop();
+    hideHint();
+    hintShownId = -1;
+}
+
+void TEurovocWinForm::leaveEvent(QEvent* event) {
+    QMainWindow::leaveEvent(event);
+    forgetHint();
+}
+
+void TEurovocWinForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        forgetHint();
+    }
 }
 
 QRect TEurovocWinForm::treeClientToHintParent(const QRect& r) const {
@@ -879,6 +921,12 @@ void TEurovocWinForm::scheduleHintHide() {
 void TEurovocWinForm::hintEntered(bool entered) {
     if (entered) {
         Timer->stop();
+        return;
+    }
+    // Out of the hint onto something other than the tree, whose own moves decide there.
+    const QWidget* tv = treeView->viewport();
+    if (!tv->rect().contains(tv->mapFromGlobal(QCursor::pos()))) {
+        scheduleHintHide();
     }
 }
 
@@ -901,8 +949,6 @@ int TEurovocWinForm::fillHint(int32_t id) {
     hintLabels.clear();
     hintLines = tree ? tree->GetEntry(id) : std::vector<EntryLine>();
     QWidget* box = hintFrame->lines();
-    const int width = hintFrame->lineWidth();
-    int y = 0;
     for (const EntryLine& line : hintLines) {
         auto* label = new TLinkLabel(box, line.id >= 0);
         label->setWordWrap(true);
@@ -914,13 +960,26 @@ int TEurovocWinForm::fillHint(int32_t id) {
                 locateRecord(target);
             }
         });
-        const int h = std::max(label->heightForWidth(width), label->fontMetrics().height());
-        label->setGeometry(0, y, width, h);
-        label->show();
-        y += h;
         hintLabels.push_back(label);
     }
-    box->resize(width, y);
+    const auto layOut = [&](int width) {
+        int y = 0;
+        for (TLinkLabel* label : hintLabels) {
+            const int h = std::max(label->heightForWidth(width), label->fontMetrics().height());
+            label->setGeometry(0, y, width, h);
+            y += h;
+        }
+        box->resize(width, y);
+        return y;
+    };
+    int y = layOut(hintFrame->lineWidth());
+    // Lines taller than the highest hint scroll: they wrap beside the scroll bar.
+    if (y > hintFrame->visibleLinesHeight(maxHintHeight)) {
+        y = layOut(hintFrame->lineWidthBesideScrollBar());
+    }
+    for (TLinkLabel* label : hintLabels) {
+        label->show();
+    }
     return y + 6;
 }
 
@@ -928,7 +987,7 @@ void TEurovocWinForm::placeHint(int32_t id, int left, int width, int provisional
                                 const std::function<int(int height)>& topFor) {
     // Placed once to measure the wrapped lines at the hint's width, then where it fits.
     hintFrame->setGeometry(treeClientToHintParent(QRect(left, provisionalTop, width, 50)));
-    const int h = std::clamp(fillHint(id), 50, 300);
+    const int h = std::clamp(fillHint(id), minHintHeight, maxHintHeight);
     hintFrame->setGeometry(treeClientToHintParent(QRect(left, topFor(h), width, h)));
     hintFrame->show();
     hintFrame->raise();

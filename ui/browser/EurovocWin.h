@@ -68,6 +68,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Building the window.
@@ -112,6 +114,7 @@ private:
     void searchBoxChange();
     void searchBoxKeyDown(QKeyEvent* key);
     void searchBoxExit();
+    void resultsViewEnter(Qt::FocusReason reason);
     void resultsViewClick();
     void resultsViewKeyDown(QKeyEvent* key);
     void resultsViewMouseMove(const QPoint& pos);
@@ -130,6 +133,8 @@ private:
     QRect itemTextRect(QTreeWidgetItem* item) const;
     QRect treeClientToHintParent(const QRect& r) const;
     void hideHint();
+    // Hides the hint at once and forgets which record it showed.
+    void forgetHint();
     void showMessage(const std::string& text, const std::string& caption);
 
     // Components, named as the windows know them.

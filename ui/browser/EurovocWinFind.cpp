@@ -22,6 +22,8 @@ TEurovocWinFindForm::TEurovocWinFindForm(QWidget* owner, int32_t* target)
     IdEdit = new QLineEdit(this);
     IdEdit->setObjectName(QStringLiteral("IdEdit"));
     IdEdit->setText(QString::number(idTarget ? *idTarget : 0));
+    // The Id shown is selected, so typing a new one replaces it.
+    IdEdit->selectAll();
     IdEdit->installEventFilter(this);
     Label1->setBuddy(IdEdit);
     Pronadji = new QPushButton(DisplayUtf8("Pronadji"), this);

@@ -65,6 +65,15 @@ int TEurovocWinHintFrame::lineWidth() const {
     return std::max(0, width() - 2 * frameWidth() - stripWidth);
 }
 
+int TEurovocWinHintFrame::lineWidthBesideScrollBar() const {
+    const int bar = hintScroll->verticalScrollBar()->sizeHint().width();
+    return std::max(0, lineWidth() - bar);
+}
+
+int TEurovocWinHintFrame::visibleLinesHeight(int frameHeight) const {
+    return std::max(0, frameHeight - 2 * frameWidth());
+}
+
 void TEurovocWinHintFrame::enterEvent(QEnterEvent*) {
     emit pointerCrossed(true);
 }

@@ -13,6 +13,10 @@ public:
 
     // Width available to one line.
     int lineWidth() const;
+    // Width available to one line while the scroll bar shows beside the lines.
+    int lineWidthBesideScrollBar() const;
+    // Height of the visible part of the lines in a frame `frameHeight` high.
+    int visibleLinesHeight(int frameHeight) const;
     // The widget that holds the lines; it is resized to their total height.
     QWidget* lines() const { return hintLines; }
 

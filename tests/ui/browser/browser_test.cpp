@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -445,6 +446,46 @@ TEST_F(Browser, ClickOrEnterOnHitSelectsItsRecord) {
     EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 230);
 }
 
+TEST_F(Browser, KeyboardFromStartUpThroughTheHits) {
+    Open();
+    // Typing right after start-up reaches the search box.
+    QWidget* typed = QApplication::focusWidget();
+    ASSERT_NE(typed, nullptr);
+    EXPECT_TRUE(typed == searchBox || typed == searchBox->lineEdit());
+    TypeText(typed, U("predsjedni"));
+    ASSERT_EQ(ResultTexts(resultsView), (QStringList{U("predsjednički izbori"), U("predsjednik")}));
+    // Tab to the hits: the first is current and Enter takes it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), resultsView);
+    EXPECT_EQ(resultsView->currentIndex().row(), 0);
+    EXPECT_TRUE(resultsView->selectionModel()->isRowSelected(0, QModelIndex()));
+    QTest::keyClick(resultsView, Qt::Key_Return);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 240);
+    // Down goes on to the second hit.
+    QTest::keyClick(resultsView, Qt::Key_Down);
+    QTest::keyClick(resultsView, Qt::Key_Return);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 230);
+    // Back to the box and down again: from the first hit.
+    QTest::keyClick(resultsView, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    TypeText(QApplication::focusWidget(), U("k"));
+    ASSERT_EQ(ResultTexts(resultsView), (QStringList{U("predsjednik")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(resultsView, Qt::Key_Return);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 230);
+    // A double-click does what Enter does.
+    Type(U("predsjedni"));
+    treeView->setCurrentItem(nullptr);
+    const QRect r = resultsView->visualRect(resultsView->model()->index(0, 0));
+    // As the platform delivers it: press, release, double-click, release.
+    QWidget* hits = resultsView->viewport();
+    QTest::mousePress(hits, Qt::LeftButton, {}, r.center());
+    QTest::mouseRelease(hits, Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(hits, Qt::LeftButton, {}, r.center());
+    QTest::mouseRelease(hits, Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 240);
+}
+
 TEST_F(Browser, UFHitSelectsItsRecordOrItsEntry) {
     Open();
     Type(U("zemlja"));
@@ -577,6 +618,72 @@ TEST_F(Browser, HintHeightWidthAndPlacement) {
     EXPECT_LE(hintFrame->geometry().bottom(), itemTop.y() + 2);
 }
 
+TEST_F(Browser, LongHintWrapsBesideItsScrollBar) {
+    Open();
+    form->resize(600, 630); // a narrow hint: the scope notes wrap
+    QTest::qWait(20);
+    form->locateRecord(330);
+    HoverItem(treeView->currentItem());
+    ASSERT_TRUE(hintFrame->isVisible());
+    ASSERT_EQ(hintFrame->height(), 300);
+    auto* scroll = Part<QScrollArea>(*form, "hintScroll");
+    QTest::qWait(20);
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    const int visible = scroll->viewport()->width();
+    int wrapped = 0;
+    for (TLinkLabel* label : form->hintLineLabels()) {
+        SCOPED_TRACE(label->text().toStdString());
+        // Every line lies beside the scroll bar, and its text has room in it.
+        EXPECT_LE(label->geometry().right(), visible - 1);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        if (label->height() > label->fontMetrics().height() + 2) {
+            ++wrapped;
+        }
+    }
+    EXPECT_GT(wrapped, 0);
+}
+
+// Shows the hint of the first hit by resting the pointer on its image.
+void HoverHitImage(QListView* list) {
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseMove(list->viewport(), QPoint(row.left() + 8, row.center().y()));
+    QTest::qWait(20);
+}
+
+TEST_F(Browser, HintGoesWhenThePointerLeavesTheWindowOrTheWindowItsFocus) {
+    Open();
+    Type(U("kamen"));
+    HoverHitImage(resultsView);
+    ASSERT_TRUE(hintFrame->isVisible());
+    // The pointer leaves the window from the hit: the platform says so to the window.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form->windowHandle(), &leave);
+    QTest::qWait(20);
+    EXPECT_FALSE(hintFrame->isVisible());
+    EXPECT_EQ(form->shownHintId(), -1);
+
+    // Another window takes the focus.
+    HoverItem(treeView->topLevelItem(0), 15);
+    ASSERT_TRUE(hintFrame->isVisible());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(hintFrame->isVisible());
+}
+
+TEST_F(Browser, HintGoesWhenThePointerMovesFromItIntoTheSearchBox) {
+    Open();
+    HoverItem(treeView->topLevelItem(0), 11);
+    ASSERT_TRUE(hintFrame->isVisible());
+    TLinkLabel* line = form->hintLineLabels().front();
+    QTest::mouseMove(line, QPoint(5, line->height() / 2));
+    QTest::qWait(20);
+    ASSERT_FALSE(Timer->isActive());
+    QTest::mouseMove(searchBox, searchBox->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(!hintFrame->isVisible(), 3000);
+}
+
 TEST_F(Browser, UFEntriesGetNoHintInTreeButTheirHitDoes) {
     Open();
     item("showUF")->trigger();
@@ -660,6 +767,45 @@ TEST_F(Browser, FindByIdSuppressesTheHintUnderThePointer) {
     EXPECT_TRUE(result.second.isEmpty());
     EXPECT_EQ(form->suppressedHintId(), 100);
     EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 320);
+}
+
+TEST_F(Browser, FindByIdShowsTheLastIdSelectedSoTypingReplacesIt) {
+    Open();
+    ASSERT_TRUE(FindById(item("PronadjiId"), U("240")).second.isEmpty());
+    QString selected;
+    QString field;
+    NextDialog<TEurovocWinFindForm>([&](TEurovocWinFindForm& dialog) {
+        auto* edit = Part<QLineEdit>(dialog, "IdEdit");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(dialog.focusWidget(), edit);
+        selected = edit->selectedText();
+        // The user types the new Id straight away.
+        TypeText(dialog.focusWidget(), U("320"));
+        field = edit->text();
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    });
+    const QString message = MessageOf([&] { item("PronadjiId")->trigger(); });
+    EXPECT_EQ(selected, U("240"));
+    EXPECT_EQ(field, U("320"));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 320);
+}
+
+TEST_F(Browser, HintGoesWhenAnotherRecordIsLocated) {
+    Open();
+    HoverItem(treeView->topLevelItem(0), 13);
+    ASSERT_TRUE(hintFrame->isVisible());
+    ASSERT_TRUE(FindById(item("PronadjiId"), U("320")).second.isEmpty());
+    EXPECT_FALSE(hintFrame->isVisible());
+    // A link of a hint leads to its record, and the hint goes.
+    form->locateRecord(200);
+    HoverItem(treeView->currentItem());
+    ASSERT_TRUE(hintFrame->isVisible());
+    TLinkLabel* link = form->hintLineLabels().back();
+    QTest::mouseMove(link, QPoint(5, link->height() / 2));
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 220);
+    EXPECT_FALSE(hintFrame->isVisible());
 }
 
 TEST(FindForm, ReadsIdsLikeTheDialog) {
