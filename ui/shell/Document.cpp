@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyle>
 
 #include <algorithm>
 #include <new>
@@ -28,6 +29,8 @@ namespace {
 const char* const lexiconFile = "vjesnik-ucenje.kelda-2.0-1-ea.bin.gz";
 const char* const rtfFile = "SARNA_tmp.rtf";
 constexpr int gridRowHeight = 18;
+// The part of a heading cell that the sort arrow covers.
+constexpr int sortArrowWidth = 18;
 
 QFont smallFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -98,7 +101,8 @@ void TWordListHeader::paintSection(QPainter* painter, const QRect& rect, int log
     // The style may leave a clip of its own behind; the arrow belongs to the whole cell.
     painter->setClipRect(rect);
     painter->setPen(Qt::NoPen);
-    painter->fillRect(QRect(QPoint(r - 18, top + 1), QPoint(r - 1, top + 15)), palette().button());
+    painter->fillRect(QRect(QPoint(r - sortArrowWidth, top + 1), QPoint(r - 1, top + 15)),
+                      palette().button());
     painter->setBrush(QColor(255, 0, 0));
     painter->setPen(QColor(255, 0, 0));
     QPolygon arrow;
@@ -127,6 +131,28 @@ TStringGrid::TStringGrid(QWidget* parent)
     setMinimumWidth(20);
     setFont(smallFont());
     header->setFont(smallFont());
+}
+
+int TStringGrid::headingWidth(int column) const {
+    const QString text = listModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(text) + 2 * margin + sortArrowWidth;
+}
+
+void TStringGrid::fitColumns() {
+    if (listModel->columnCount() < 2) {
+        return;
+    }
+    const int counts = std::max(headingWidth(1), sizeHintForColumn(1));
+    setColumnWidth(1, counts);
+    setColumnWidth(0, std::max(headingWidth(0), viewport()->width() - counts));
+}
+
+bool TStringGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        fitColumns();
+    }
+    return QTableView::viewportEvent(event);
 }
 
 int TStringGrid::selectedRow() const {
@@ -391,8 +417,7 @@ void TDocumentForm::fillList(int tag) {
     const bool firstFill = grid->rows()->columnCount() < 2;
     grid->rows()->setRows({heading, QStringLiteral("Frekvencija")}, std::move(texts), &list);
     if (firstFill) {
-        grid->setColumnWidth(1, 64);
-        grid->setColumnWidth(0, std::max(20, grid->viewport()->width() - 64));
+        grid->fitColumns();
     }
     if (!list.empty()) {
         grid->selectRow(0);

@@ -73,6 +73,15 @@ public:
     TWordListHeader* heading() const { return header; }
     // The first selected data row, or -1.
     int selectedRow() const;
+    // Widths that show both headings whole, each with room for the sort arrow, within the
+    // grid's width where it allows.
+    void fitColumns();
+    // Width a column needs to show its heading and the sort arrow beside it.
+    int headingWidth(int column) const;
+
+protected:
+    // The columns follow the width the rows are shown in, scroll bar or not.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     TWordListModel* listModel;

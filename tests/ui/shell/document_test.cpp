@@ -22,7 +22,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -329,6 +331,52 @@ TEST_F(DocumentWindow, SortArrowShowsOrder) {
     EXPECT_EQ(arrowAt(StringGrid2, 0), QStringLiteral("none"));
     QTest::mousePress(StringGrid1->heading()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(arrowAt(StringGrid1, 0), QStringLiteral("down"));
+}
+
+TEST_F(DocumentWindow, HeadingsAndArrowsWholeAtTheDefaultSize) {
+    open("styled.xml");
+    QApplication::processEvents();
+    const auto checkBothColumns = [&](TStringGrid* grid) {
+        TWordListHeader* header = grid->heading();
+        for (int col : {0, 1}) {
+            SCOPED_TRACE(grid->objectName().toStdString() + " column " + std::to_string(col));
+            if (header->sortColumn != col) {
+                const int x = header->sectionViewportPosition(col) + 3;
+                QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+                QApplication::processEvents();
+            }
+            ASSERT_EQ(header->sortColumn, col);
+            // Nothing lies beyond the grid's right edge.
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+            const int right = header->sectionViewportPosition(col) + header->sectionSize(col);
+            EXPECT_LE(right, header->viewport()->width());
+            // The heading's text has room left of the arrow.
+            const QString text = heading(grid, col);
+            const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            EXPECT_GE(header->sectionSize(col),
+                      header->fontMetrics().horizontalAdvance(text) + 2 * margin + 18)
+                << text.toStdString();
+            // The arrow is on screen.
+            const QImage image = header->viewport()->grab().toImage();
+            int red = 0;
+            for (int x = right - 16; x < right - 4; ++x) {
+                for (int y = 5; y < 12; ++y) {
+                    red += image.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(red, 10);
+        }
+    };
+    for (TStringGrid* grid : {StringGrid1, StringGrid2}) {
+        checkBothColumns(grid);
+    }
+    // More rows than the grid shows: the scroll bar takes its share of the width.
+    form->resize(form->width(), 120);
+    QApplication::processEvents();
+    for (TStringGrid* grid : {StringGrid1, StringGrid2}) {
+        ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+        checkBothColumns(grid);
+    }
 }
 
 TEST_F(DocumentWindow, DocumentWithoutKnownWordsHasEmptyLists) {
