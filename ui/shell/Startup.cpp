@@ -10,6 +10,34 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdint>
+
+void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available) {
+    // The frame a window manager adds is known once the window is shown.
+    const QSize leftFrame = left.frameGeometry().size() - left.size();
+    const QSize rightFrame = right.frameGeometry().size() - right.size();
+    int leftOuter = left.width() + leftFrame.width();
+    int rightOuter = right.width() + rightFrame.width();
+    if (leftOuter + rightOuter > available.width()) {
+        const int64_t both = int64_t(leftOuter) + rightOuter;
+        leftOuter = static_cast<int>(int64_t(leftOuter) * available.width() / both);
+        rightOuter = available.width() - leftOuter;
+    }
+    const auto fit = [&](QWidget& w, QSize frame, int outerWidth) {
+        const int outerHeight = std::min(w.height() + frame.height(), available.height());
+        w.resize(std::max(1, outerWidth - frame.width()),
+                 std::max(1, outerHeight - frame.height()));
+    };
+    fit(left, leftFrame, leftOuter);
+    left.move(available.topLeft());
+    // A window that would not shrink so far pushes the other one on.
+    const int rightX = available.x() + left.width() + leftFrame.width();
+    fit(right, rightFrame, std::min(rightOuter, available.x() + available.width() - rightX));
+    right.move(rightX, available.y());
+}
 
 LumoWindows
 CreateLumoWindows(const MainFormFactory& createMainForm,
@@ -28,6 +56,9 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
     windows.mainForm->show();
     windows.browser = std::make_unique<TEurovocWinForm>();
     windows.browser->show();
+    if (const QScreen* screen = windows.mainForm->screen()) {
+        PlaceSideBySide(*windows.mainForm, *windows.browser, screen->availableGeometry());
+    }
     if (createWordSearch) {
         windows.wordSearch = createWordSearch(windows.mainForm.get());
     }

@@ -25,6 +25,11 @@ struct LumoWindows {
     std::unique_ptr<TAboutBox> about;
 };
 
+// Puts `left` and `right` side by side, from the top-left corner of `available`, each with
+// the outer size it has as far as both fit; where they do not, their widths (and heights)
+// shrink to share it.
+void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available);
+
 // Start-up up to the message loop: splash, title, main form, browser, word search, about
 // box, splash closed. Exceptions propagate.
 LumoWindows

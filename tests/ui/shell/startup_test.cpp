@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +70,43 @@ TEST_F(Startup, WindowsComeUpInOrderWithTheSplashMeanwhile) {
     // No default database: the browser starts empty.
     EXPECT_EQ(Part<QTreeWidget>(*windows.browser, "treeView")->topLevelItemCount(), 0);
     StartupStep(); // nothing left to reach
+}
+
+TEST_F(Startup, WindowsSideBySideWithinTheScreen) {
+    LumoWindows windows =
+        CreateLumoWindows([](const ProgressFunction&) { return std::make_unique<QMainWindow>(); });
+    ASSERT_TRUE(windows.mainForm && windows.browser);
+    const QRect available = windows.mainForm->screen()->availableGeometry();
+    const QRect main = windows.mainForm->frameGeometry();
+    const QRect browser = windows.browser->frameGeometry();
+    EXPECT_TRUE(available.contains(main)) << main.x() << "," << main.width();
+    EXPECT_TRUE(available.contains(browser)) << browser.x() << "," << browser.width();
+    EXPECT_FALSE(main.intersects(browser));
+    EXPECT_EQ(browser.left(), main.right() + 1);
+}
+
+TEST(SideBySide, DesignedSizesWhereTheyFitSharedWhereNot) {
+    struct Row {
+        QRect available;
+        QRect left;
+        QRect right;
+    };
+    const Row rows[] = {
+        {QRect(0, 0, 1920, 1040), QRect(0, 0, 838, 647), QRect(838, 0, 913, 630)},
+        {QRect(100, 30, 1920, 1040), QRect(100, 30, 838, 647), QRect(938, 30, 913, 630)},
+        // Too narrow and too low for both: widths in their proportion, heights cut.
+        {QRect(0, 0, 1000, 600), QRect(0, 0, 478, 600), QRect(478, 0, 522, 600)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.available.width());
+        QWidget left;
+        QWidget right;
+        left.resize(838, 647);
+        right.resize(913, 630);
+        PlaceSideBySide(left, right, row.available);
+        EXPECT_EQ(left.geometry(), row.left);
+        EXPECT_EQ(right.geometry(), row.right);
+    }
 }
 
 TEST_F(Startup, FailureShowsTheMessageAndEndsWithZero) {
