@@ -1,5 +1,7 @@
 #include "ui/platform/FileDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 
 #include <optional>
@@ -14,7 +16,14 @@ QString TFileDialog::chooseFile(QFileDialog& dialog) {
         nextFileName.reset();
         return answer;
     }
-    if (dialog.exec() != QDialog::Accepted) {
+    const int result = dialog.exec();
+    // Qt's own dialog leaves its name completion up when Enter accepts a typed name.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        if (QAbstractItemView* popup = completer->popup()) {
+            popup->hide();
+        }
+    }
+    if (result != QDialog::Accepted) {
         return QString();
     }
     const QStringList files = dialog.selectedFiles();
