@@ -120,7 +120,7 @@ bool ConvertWhole(iconv_t handle, const std::string& input, std::string& output)
 } // namespace
 
 const char* CStringConverter::ConversionNotSupportedException::what() const noexcept {
-    return "Conversion between these character encodings is not supported";
+    return "Pretvorba između tih kodnih stranica nije podržana.";
 }
 
 CStringConverter::CStringConverter(const char* from, const char* to)

@@ -48,11 +48,11 @@ const CEurovocTree::CNode& EmptyNode() {
 } // namespace
 
 const char* CEurovocTree::LoadException::what() const noexcept {
-    return "Baza tezaurusa se ne moze procitati.";
+    return "Baza tezaurusa se ne može pročitati.";
 }
 
 const char* CEurovocTree::OutOfBoundsException::what() const noexcept {
-    return "Index out of bounds.";
+    return "Redni broj je izvan raspona.";
 }
 
 CEurovocTree::CEurovocTree() {

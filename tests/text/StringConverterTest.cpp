@@ -188,6 +188,8 @@ TEST(StringConverter, ConverterIsReusable) {
 }
 
 TEST(StringConverter, UnsupportedEncodingThrows) {
+    EXPECT_STREQ(CStringConverter::ConversionNotSupportedException().what(),
+                 "Pretvorba između tih kodnih stranica nije podržana.");
     EXPECT_THROW(CStringConverter("UTF-8", "NO-SUCH-ENCODING"),
                  CStringConverter::ConversionNotSupportedException);
     EXPECT_THROW(CStringConverter("NO-SUCH-ENCODING", "UTF-8"),

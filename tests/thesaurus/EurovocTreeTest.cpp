@@ -203,4 +203,10 @@ TEST(EurovocTreeModel, ResetToRootDropsEveryRecord) {
     EXPECT_EQ(tree.GetChildCount(-1), 0);
 }
 
+// What a window shows of a failure, in Croatian with its letters.
+TEST(EurovocTreeModel, FailuresSayWhatHappened) {
+    EXPECT_STREQ(CEurovocTree::LoadException().what(), "Baza tezaurusa se ne može pročitati.");
+    EXPECT_STREQ(CEurovocTree::OutOfBoundsException().what(), "Redni broj je izvan raspona.");
+}
+
 } // namespace

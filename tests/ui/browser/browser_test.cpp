@@ -836,6 +836,17 @@ TEST_F(Browser, FailedOpeningKeepsTheOpenThesaurus) {
     EXPECT_EQ(form->shownHintId(), 300);
 }
 
+TEST_F(Browser, FailedOpeningSaysWhyInCroatian) {
+    ShownMessages();
+    TMessageBox::setNextAnswer(QMessageBox::Ok);
+    TFileDialog::setNextFileName(
+        QFileInfo(dataDir + QStringLiteral("/broken.xrf")).absoluteFilePath());
+    item("otvoriBazu")->trigger();
+    const std::vector<TMessageBox::Shown> shown = TMessageBox::takeShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().informativeText, U("Baza tezaurusa se ne može pročitati."));
+}
+
 TEST_F(Browser, FailedOpeningOfTheFirstDatabaseLeavesItEmpty) {
     const QString message = OpenFile(dataDir + QStringLiteral("/broken.xrf"));
     EXPECT_TRUE(message.startsWith(U("Greška|Baza \"")));
