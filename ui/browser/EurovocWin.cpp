@@ -3,6 +3,7 @@
 #include "storage/OpenThesaurus.h"
 #include "ui/browser/EurovocWinFind.h"
 #include "ui/browser/EurovocWinHint.h"
+#include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/EventHook.h"
 #include "ui/platform/FileDialog.h"
@@ -49,29 +50,6 @@ constexpr int splitterWidth = 3;
 constexpr int searchBoxHeight = 21;
 // The colour a selected tree item keeps while the tree has no focus.
 const QColor inactiveSelection(191, 205, 219);
-
-const std::vector<QIcon>& RecordIcons() {
-    static const std::vector<QIcon> icons = [] {
-        std::vector<QIcon> list;
-        for (const QPixmap& p : RecordImages()) {
-            // A selected item shows its image as it is, not tinted.
-            QIcon icon;
-            icon.addPixmap(p, QIcon::Normal);
-            icon.addPixmap(p, QIcon::Selected);
-            list.push_back(icon);
-        }
-        return list;
-    }();
-    return icons;
-}
-
-QIcon RecordIcon(int32_t index) {
-    const auto& icons = RecordIcons();
-    if (index < 0 || index >= static_cast<int32_t>(icons.size())) {
-        return QIcon();
-    }
-    return icons[static_cast<std::size_t>(index)];
-}
 
 // A tree widget that tells where the text of an item lies.
 class TTreeView : public QTreeWidget {
@@ -142,7 +120,7 @@ public:
             ++converted;
             return form.toDisplayText(form.query->GetTextRef(row));
         case Qt::DecorationRole:
-            return RecordImage(TEurovocWinForm::imageIndexFor(form.query->GetKind(row), -1));
+            return RecordIcon(TEurovocWinForm::imageIndexFor(form.query->GetKind(row), -1));
         case Qt::UserRole:
             return form.query->GetPosition(row);
         default:
@@ -223,7 +201,11 @@ public:
         if (position + std::max(red, 0) < caption.size()) {
             run(caption.mid(position + std::max(red, 0)), text);
         }
-        const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
+        // Drawn at the screen's pixel ratio, so that it stays sharp on a dense screen.
+        const QPixmap image =
+            index.data(Qt::DecorationRole)
+                .value<QIcon>()
+                .pixmap(QSize(recordImageSize, recordImageSize), p->device()->devicePixelRatioF());
         if (!image.isNull()) {
             p->drawPixmap(HitIconRect(row).topLeft(), image);
         }
@@ -242,6 +224,7 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
       fromDisplay("CP1250", "UTF-8") {
     setObjectName(QStringLiteral("EurovocWinForm"));
     setWindowTitle(toDisplayText("Preglednik EUROVOC pojmovnika"));
+    setWindowIcon(ApplicationIcon());
     resize(913, 630);
     buildMenus();
     buildPanels();
@@ -344,6 +327,7 @@ QWidget* TEurovocWinForm::buildLeftPanel() {
     auto* tv = new TTreeView(leftPanel);
     treeView = tv;
     treeView->setObjectName(QStringLiteral("treeView"));
+    treeView->setAccessibleName(toDisplayText("Stablo pojmovnika"));
     treeView->setColumnCount(1);
     treeView->setHeaderHidden(true);
     treeView->header()->setStretchLastSection(false);
@@ -379,6 +363,7 @@ QWidget* TEurovocWinForm::buildRightPanel() {
     rightPanel->setMinimumWidth(1);
     searchBox = new QComboBox(rightPanel);
     searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchBox->setAccessibleName(toDisplayText("Traženi pojam"));
     searchBox->setEditable(true);
     searchBox->setInsertPolicy(QComboBox::NoInsert);
     searchBox->setCompleter(nullptr);
@@ -390,6 +375,7 @@ QWidget* TEurovocWinForm::buildRightPanel() {
     resultsPanel->setObjectName(QStringLiteral("resultsPanel"));
     resultsView = new QListView(resultsPanel);
     resultsView->setObjectName(QStringLiteral("resultsView"));
+    resultsView->setAccessibleName(toDisplayText("Rezultati pretrage"));
     resultsModel = new TResultsModel(*this);
     resultsView->setModel(resultsModel);
     resultsView->setItemDelegate(new TResultsDelegate(resultsView, *resultsModel));

@@ -3,11 +3,17 @@
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/MessageBox.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <stdexcept>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    InstallQtTranslations(*this);
+    setWindowIcon(ApplicationIcon());
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -22,4 +28,26 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void TApplication::ShowException(const std::exception& e, QWidget* parent) {
     TMessageBox::show(parent, QMessageBox::Critical, applicationName(), DisplayUtf8(e.what()));
+}
+
+bool InstallQtTranslations(QCoreApplication& app) {
+    // Croatian whatever the desktop's language: the windows' own texts are Croatian.
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Croatian, QLocale::Croatia), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/lumo/icons/%1x%1/apps/lumo.png").arg(size),
+                     QSize(size, size));
+    }
+    return icon;
 }

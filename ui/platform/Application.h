@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 
 #include <exception>
 
@@ -8,6 +9,7 @@ class QWidget;
 
 // The application object. An exception that escapes an event handler is shown in the
 // standard exception report, a message box with its message, and the program goes on.
+// It speaks Croatian in Qt's own texts too and carries the program's icon.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -17,3 +19,10 @@ public:
     // The standard exception report.
     static void ShowException(const std::exception& e, QWidget* parent = nullptr);
 };
+
+// Qt's own texts (file dialogs, standard buttons, context menus) in Croatian, from Qt's
+// translation folder. Without the translation file they stay as Qt has them; false then.
+bool InstallQtTranslations(QCoreApplication& app);
+
+// The program's icon at the sizes it is drawn at, from the program's resources.
+QIcon ApplicationIcon();

@@ -3,14 +3,15 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <optional>
 
 namespace {
 std::optional<QString> nextFileName;
-} // namespace
+QString lastFolder; // empty until the first file is chosen
 
-QString TFileDialog::chooseFile(QFileDialog& dialog) {
+QString Choose(QFileDialog& dialog) {
     if (nextFileName) {
         const QString answer = *nextFileName;
         nextFileName.reset();
@@ -28,6 +29,18 @@ QString TFileDialog::chooseFile(QFileDialog& dialog) {
     }
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.front();
+}
+} // namespace
+
+QString TFileDialog::chooseFile(QFileDialog& dialog) {
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) {
+        dialog.setDirectory(lastFolder);
+    }
+    const QString chosen = Choose(dialog);
+    if (!chosen.isEmpty()) {
+        lastFolder = QFileInfo(chosen).absolutePath();
+    }
+    return chosen;
 }
 
 void TFileDialog::setNextFileName(const QString& fileName) {

@@ -21,18 +21,22 @@ QColor GroupColour(int group) {
     return colours[static_cast<std::size_t>((group - 1) % 6 + 1)];
 }
 
-QPixmap Square(const QColor& fill, bool doubleFrame, int digit, const QColor& ink) {
-    QPixmap image(recordImageSize, recordImageSize);
+// Drawn in 16 x 16 coordinates; `scale` device pixels to each.
+QPixmap Square(const QColor& fill, bool doubleFrame, int digit, const QColor& ink, int scale) {
+    QPixmap image(recordImageSize * scale, recordImageSize * scale);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    // Frames as filled rings: one pixel wide on each side whatever the scale.
+    auto ring = [&p](int at, const QColor& colour, const QBrush& inside) {
+        const int size = recordImageSize - 2 * at;
+        p.fillRect(at, at, size, size, colour);
+        p.fillRect(at + 1, at + 1, size - 2, size - 2, inside);
+    };
     const QColor frame(64, 64, 64);
-    p.setPen(frame);
-    p.setBrush(fill);
-    p.drawRect(0, 0, recordImageSize - 1, recordImageSize - 1);
+    ring(0, frame, fill);
     if (doubleFrame) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(fill == QColor(0, 0, 0) ? QColor(255, 255, 255) : frame);
-        p.drawRect(2, 2, recordImageSize - 5, recordImageSize - 5);
+        ring(2, fill == QColor(0, 0, 0) ? QColor(255, 255, 255) : frame, fill);
     }
     if (digit >= 0) {
         QFont font(QStringLiteral("DejaVu Sans"));
@@ -49,20 +53,21 @@ QPixmap Square(const QColor& fill, bool doubleFrame, int digit, const QColor& in
     return image;
 }
 
-std::vector<QPixmap> Build() {
+std::vector<QPixmap> Build(int scale) {
     std::vector<QPixmap> images;
     images.reserve(recordImageCount);
-    images.push_back(Square(QColor(255, 255, 255), false, -1, QColor()));
+    images.push_back(Square(QColor(255, 255, 255), false, -1, QColor(), scale));
     for (int group = 0; group < 13; ++group) {
         const QColor fill = GroupColour(group);
         const bool black = group == 6 || group == 12;
         const QColor ink = black ? QColor(255, 255, 255) : QColor(0, 0, 0);
         const bool doubleFrame = group >= 7;
         for (int digit = -1; digit <= 14; ++digit) {
-            images.push_back(Square(fill, doubleFrame, digit, ink));
+            images.push_back(Square(fill, doubleFrame, digit, ink, scale));
         }
     }
-    QPixmap blue(recordImageSize, recordImageSize);
+    QPixmap blue(recordImageSize * scale, recordImageSize * scale);
+    blue.setDevicePixelRatio(scale);
     blue.fill(Qt::transparent);
     {
         QPainter p(&blue);
@@ -75,7 +80,12 @@ std::vector<QPixmap> Build() {
 } // namespace
 
 const std::vector<QPixmap>& RecordImages() {
-    static const std::vector<QPixmap> images = Build();
+    static const std::vector<QPixmap> images = Build(1);
+    return images;
+}
+
+const std::vector<QPixmap>& RecordImagesAt2x() {
+    static const std::vector<QPixmap> images = Build(2);
     return images;
 }
 
@@ -85,4 +95,25 @@ QPixmap RecordImage(int index) {
         return QPixmap();
     }
     return images[static_cast<std::size_t>(index)];
+}
+
+QIcon RecordIcon(int index) {
+    static const std::vector<QIcon> icons = [] {
+        std::vector<QIcon> list;
+        list.reserve(recordImageCount);
+        for (std::size_t i = 0; i < RecordImages().size(); ++i) {
+            QIcon icon;
+            for (const QPixmap& p : {RecordImages()[i], RecordImagesAt2x()[i]}) {
+                // A selected item shows its image as it is, not tinted.
+                icon.addPixmap(p, QIcon::Normal);
+                icon.addPixmap(p, QIcon::Selected);
+            }
+            list.push_back(icon);
+        }
+        return list;
+    }();
+    if (index < 0 || index >= static_cast<int>(icons.size())) {
+        return QIcon();
+    }
+    return icons[static_cast<std::size_t>(index)];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 
 #include <vector>
@@ -15,5 +16,9 @@ constexpr int recordImageCount = 210;
 constexpr int recordImageSize = 16;
 
 const std::vector<QPixmap>& RecordImages();
+// The same images drawn anew at twice the pixels (device pixel ratio 2), for sharp screens.
+const std::vector<QPixmap>& RecordImagesAt2x();
 // A null pixmap for an index outside the list.
 QPixmap RecordImage(int index);
+// The image at both sizes, shown untinted when selected; a null icon outside the list.
+QIcon RecordIcon(int index);

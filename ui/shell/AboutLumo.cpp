@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* Text(QWidget* owner, const char* name, const std::string& utf8) {
@@ -49,7 +51,6 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     setWindowTitle(DisplayUtf8("O programu"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(429, 474);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -124,6 +125,11 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     column->addWidget(Label3);
     column->addStretch(1);
     column->addWidget(Button1, 0, Qt::AlignHCenter);
+    // The box's own size, grown where a larger font needs more room for the texts.
+    const int width = std::max(429, column->sizeHint().width());
+    const int height = std::max(474, column->hasHeightForWidth() ? column->heightForWidth(width)
+                                                                 : column->sizeHint().height());
+    setFixedSize(width, height);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -2,6 +2,7 @@
 
 #include "document/OpenDocument.h"
 #include "morphology/Popuni.h"
+#include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/FileDialog.h"
 #include "ui/platform/MessageBox.h"
@@ -175,6 +176,7 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress)
 
     resize(838, 647);
     setWindowTitle(QStringLiteral("Lumo"));
+    setWindowIcon(ApplicationIcon());
 
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitters"));
@@ -183,9 +185,12 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress)
 
     RichEdit1 = new RichTextView(splitter);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setAccessibleName(QStringLiteral("Tekst dokumenta"));
     RichEdit1->setFont(smallFont());
     StringGrid1 = makeGrid(1, 159, "StringGrid1");
+    StringGrid1->setAccessibleName(QStringLiteral("Različnice i njihove frekvencije"));
     StringGrid2 = makeGrid(2, 163, "StringGrid2");
+    StringGrid2->setAccessibleName(QStringLiteral("Leme i njihove frekvencije"));
     splitter->addWidget(RichEdit1);
     splitter->addWidget(StringGrid1);
     splitter->addWidget(StringGrid2);
@@ -260,11 +265,17 @@ void TDocumentForm::buildMenus() {
                             &TDocumentForm::Oprogramu1Click);
     Copy1 = makeAction(QStringLiteral("Kopiraj"), "Copy1", QKeySequence(Qt::CTRL | Qt::Key_V),
                        &TDocumentForm::Copy1Click);
+    // Closing the browser only hides it; this brings it back.
+    PrikaziPreglednik1 =
+        makeAction(QStringLiteral("Preglednik pojmovnika"), "PrikaziPreglednik1",
+                   QKeySequence(Qt::CTRL | Qt::Key_E), &TDocumentForm::PrikaziPreglednik1Click);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = bar->addMenu(QStringLiteral("Datoteka"));
     file->addAction(Otvori1);
+    file->addSeparator();
+    file->addAction(PrikaziPreglednik1);
     QMenu* find = bar->addMenu(QStringLiteral("Pronađi"));
     find->addAction(Pronadjilemu1);
     find->addAction(Pronadjislijedeculemu1);
@@ -319,6 +330,16 @@ bool TDocumentForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // --- opening and showing -------------------------------------------------------------------
+
+void TDocumentForm::PrikaziPreglednik1Click() {
+    if (browser == nullptr) {
+        return;
+    }
+    browser->setWindowState(browser->windowState() & ~Qt::WindowMinimized);
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
+}
 
 void TDocumentForm::Otvori1Click() {
     const QString chosen = TFileDialog::chooseFile(*OpenDialog1);

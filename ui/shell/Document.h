@@ -102,6 +102,8 @@ public:
     // search dialog the window makes its own on first use.
     void setAboutBox(QWidget* box) { aboutBox = box; }
     void setInsertPojavnicaForm(TInsertPojavnicaForm* form) { insertPojavnicaForm = form; }
+    // The thesaurus browser that "Preglednik pojmovnika" brings back (not owned).
+    void setBrowser(QWidget* window) { browser = window; }
     TInsertPojavnicaForm* searchDialog();
 
     // Opens `path` as Otvori1Click does after its dialog. False, with a message shown and
@@ -134,6 +136,7 @@ private:
     void Ocistiformatiranja1Click();
     void Oprogramu1Click();
     void Copy1Click();
+    void PrikaziPreglednik1Click();
     void StringGrid1DblClick(TStringGrid* sender);
     void StringGrid2DblClick(TStringGrid* sender);
     void StringGrid1MouseDown(TStringGrid* sender, Qt::MouseButton button, int x, int y);
@@ -154,6 +157,7 @@ private:
     QAction* Ocistiformatiranja1;
     QAction* Oprogramu1;
     QAction* Copy1;
+    QAction* PrikaziPreglednik1;
 
     // Word search state: searchText in ISO-8859-2; searchKind 0 before the first search,
     // 1 word form, 2 lemma.
@@ -186,5 +190,6 @@ private:
     bool lemmaSortDescending = false;
 
     QWidget* aboutBox = nullptr;
+    QWidget* browser = nullptr;
     TInsertPojavnicaForm* insertPojavnicaForm = nullptr;
 };

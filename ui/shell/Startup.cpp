@@ -6,6 +6,7 @@
 #include "ui/platform/MessageBox.h"
 #include "ui/platform/StartupProgress.h"
 #include "ui/shell/AboutLumo.h"
+#include "ui/shell/Document.h"
 #include "ui/shell/SplashForm.h"
 
 #include <QApplication>
@@ -58,6 +59,9 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
     windows.browser->show();
     if (const QScreen* screen = windows.mainForm->screen()) {
         PlaceSideBySide(*windows.mainForm, *windows.browser, screen->availableGeometry());
+    }
+    if (auto* document = qobject_cast<TDocumentForm*>(windows.mainForm.get())) {
+        document->setBrowser(windows.browser.get());
     }
     if (createWordSearch) {
         windows.wordSearch = createWordSearch(windows.mainForm.get());

@@ -1,11 +1,35 @@
 // Lumo: the document window and the thesaurus browser side by side.
+#include "tools/ToolMain.h"
 #include "ui/platform/Application.h"
 #include "ui/shell/AboutLumo.h"
 #include "ui/shell/Document.h"
 #include "ui/shell/InsertPojavnica.h"
 #include "ui/shell/Startup.h"
 
+namespace {
+
+const char* const usage =
+    "Usage: Lumo [Qt options]\n"
+    "Starts Lumo's document window and thesaurus browser. Lumo reads its files (ths.mst and\n"
+    "ths.xrf, the lexicon) from the working directory; lumo-start prepares one and starts Lumo\n"
+    "there.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help    Print this help and exit\n"
+    "  --version     Print the name and version and exit\n"
+    "Any other argument is left to Qt (for example -platform offscreen).\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Help and version are answered before any window or display is touched.
+    CLI::App cli("Lumo", "Lumo");
+    cli.allow_extras();
+    tool::AddVersionFlag(cli);
+    if (const auto done = tool::ParseCommandLine(cli, argc, argv, usage)) {
+        return *done;
+    }
+
     TApplication app(argc, argv);
     return RunLumo(
         app,
