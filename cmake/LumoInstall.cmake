@@ -24,7 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not found by dpkg-shlibdeps: Qt loads its platform plugins at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# Qt's own Croatian texts (file dialogs, buttons); without them those stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-translations-l10n")
 if(NOT LUMO_BUILD_LEXICON)
     message(STATUS "LUMO_BUILD_LEXICON is off: install and package come without the lexicon")
 endif()

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev clang-format
     qt6-base-dev libcli11-dev libxml2-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
-    xvfb xauth fonts-dejavu-core libbiblio-isis-perl perl)
+    xvfb xauth fonts-dejavu-core qt6-translations-l10n libbiblio-isis-perl perl)
 if [ "${1:-build}" = run ] || [ "${1:-build}" = package ]; then
     packages+=(lttoolbox lttoolbox-dev apertium-hbs-eng x11-apps imagemagick)
 fi

@@ -54,6 +54,44 @@ TEST(RecordImages, GroupsHaveTheirColoursDigitsAndFrames) {
     EXPECT_TRUE(white);
 }
 
+TEST(RecordImages, DrawnAnewForTwiceThePixels) {
+    ASSERT_EQ(RecordImagesAt2x().size(), RecordImages().size());
+    for (std::size_t i = 0; i < RecordImages().size(); ++i) {
+        const QPixmap& sharp = RecordImagesAt2x()[i];
+        EXPECT_EQ(sharp.size(), QSize(32, 32)) << i;
+        EXPECT_EQ(sharp.devicePixelRatio(), 2.0) << i;
+        EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(16, 16)) << i;
+        // The same colours where the small image has them: the frame and the middle.
+        const QImage small = RecordImages()[i].toImage();
+        const QImage large = sharp.toImage();
+        for (const QPoint at : {QPoint(0, 0), QPoint(15, 8), QPoint(8, 15)}) {
+            EXPECT_EQ(large.pixelColor(at * 2), small.pixelColor(at)) << i;
+            EXPECT_EQ(large.pixelColor(at * 2 + QPoint(1, 1)), small.pixelColor(at)) << i;
+        }
+    }
+    // Digits are drawn at the finer size, not blown up from the small image.
+    for (const int index : {16 * 1 + 2 + 8, 16 * 6 + 2 + 12}) {
+        const QImage blownUp = RecordImage(index).toImage().scaled(32, 32);
+        EXPECT_NE(RecordImagesAt2x()[static_cast<std::size_t>(index)].toImage().convertToFormat(
+                      blownUp.format()),
+                  blownUp)
+            << index;
+    }
+}
+
+TEST(RecordImages, IconsOfferBothSizes) {
+    const QIcon icon = RecordIcon(16 * 2 + 5);
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
+    const QPixmap sharp = icon.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    EXPECT_EQ(sharp.toImage(), RecordImagesAt2x()[16 * 2 + 5].toImage());
+    // Selected items keep their image untinted.
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0, QIcon::Selected).toImage(),
+              RecordImage(16 * 2 + 5).toImage());
+    EXPECT_TRUE(RecordIcon(-1).isNull());
+    EXPECT_TRUE(RecordIcon(recordImageCount).isNull());
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,48 @@
+// The application object as Lumo starts it: Qt's own texts in Croatian, the program's icon.
+#include "ui/platform/Application.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool CroatianInstalled() {
+    return QFileInfo::exists(QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                                 .filePath(QStringLiteral("qtbase_hr.qm")));
+}
+
+} // namespace
+
+TEST(Application, StandardButtonsSpeakCroatian) {
+    if (!CroatianInstalled()) {
+        GTEST_SKIP() << "Qt's Croatian translation (qt6-translations-l10n) is not installed";
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Lumo"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    // Without the translation these read "&Yes", "&No" and "Cancel".
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Da"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Ne"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Odustani"));
+}
+
+TEST(Application, CarriesTheProgramsIconAtItsSizes) {
+    const QIcon icon = QApplication::windowIcon();
+    for (const int size : {16, 32, 48, 256}) {
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size)) << size;
+        // Drawn, not an empty square: its middle is opaque.
+        EXPECT_EQ(image.pixelColor(size / 2, size / 2).alpha(), 255) << size;
+    }
+}
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
