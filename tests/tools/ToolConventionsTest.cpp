@@ -47,9 +47,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    ToolRun Start(const std::string& tool, const std::string& args) {
-        const std::string command =
-            "cd '" + dir.string() + "' && '" + tool + "' " + args + " > out.txt 2> err.txt";
+    // `environment` goes before the program, as `env` arguments.
+    ToolRun Start(const std::string& tool, const std::string& args,
+                  const std::string& environment = {}) {
+        const std::string command = "cd '" + dir.string() + "' && env " + environment + " '" +
+                                    tool + "' " + args + " > out.txt 2> err.txt";
         ToolRun run;
         const int raw = std::system(command.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -88,5 +90,28 @@ TEST_F(ToolConventions, WrongUsageNamesTheArgumentAndExitsWithTwo) {
         }
     }
 }
+
+#ifdef LUMO_WINDOWS_PROGRAM
+// The windows' program answers --help and --version the same way, before it needs a display;
+// whatever else it is given stays Qt's.
+TEST_F(ToolConventions, WindowsProgramAnswersHelpAndVersionWithoutADisplay) {
+    const std::string lumo = LUMO_WINDOWS_PROGRAM;
+    const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+    for (const char* help : {"--help", "-h"}) {
+        const ToolRun run = Start(lumo, help, noDisplay);
+        EXPECT_EQ(run.status, 0) << help;
+        EXPECT_EQ(run.out.rfind("Usage: Lumo", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "") << help;
+    }
+    const ToolRun version = Start(lumo, "--version", noDisplay);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Lumo " LUMO_EXPECTED_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    // Qt's own arguments reach Qt: here the platform Lumo then starts on.
+    const ToolRun qt = Start(lumo, "-platform no-such-platform", noDisplay);
+    EXPECT_NE(qt.status, 0);
+    EXPECT_NE(qt.err.find("no-such-platform"), std::string::npos) << qt.err;
+}
+#endif
 
 } // namespace

@@ -1,6 +1,7 @@
 // Drives the thesaurus browser window offscreen: opening, tree, search, hint, find by Id.
 #include "ui/browser/EurovocWin.h"
 #include "ui/browser/EurovocWinFind.h"
+#include "ui/platform/Application.h"
 #include "ui/platform/LinkLabel.h"
 #include "ui/platform/RecordImages.h"
 
@@ -133,6 +134,24 @@ TEST_F(Browser, StartsEmptyWithoutDefaultDatabase) {
     // Its own task-bar entry: a window of its own, owned by nobody.
     EXPECT_TRUE(form->isWindow());
     EXPECT_EQ(form->parentWidget(), nullptr);
+}
+
+TEST_F(Browser, CarriesTheIconAndNamesItsPartsForScreenReaders) {
+    EXPECT_EQ(form->windowIcon().pixmap(QSize(32, 32)).toImage(),
+              ApplicationIcon().pixmap(QSize(32, 32)).toImage());
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(treeView->accessibleName(), U("Stablo pojmovnika"));
+    EXPECT_EQ(searchBox->accessibleName(), U("Traženi pojam"));
+    EXPECT_EQ(resultsView->accessibleName(), U("Rezultati pretrage"));
+}
+
+TEST_F(Browser, ClosingOnlyHidesTheWindow) {
+    Open();
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    // Still whole: shown again, it has its tree.
+    form->show();
+    EXPECT_GT(treeView->topLevelItemCount(), 0);
 }
 
 TEST_F(Browser, MenuCaptionsShortcutsAndRadioItems) {

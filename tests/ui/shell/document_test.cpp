@@ -4,6 +4,8 @@
 #include "document/XmlTree.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
+#include "ui/browser/EurovocWin.h"
+#include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/RichTextView.h"
 #include "ui/platform/RtfReader.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -229,6 +232,73 @@ TEST_F(DocumentWindow, MenusHaveTheirCaptionsAndShortcuts) {
     EXPECT_EQ(menus, (QStringList{QStringLiteral("Datoteka"), QStringLiteral("Pronađi"),
                                   QStringLiteral("Formatiranje"), QStringLiteral("Pomoć")}));
     EXPECT_TRUE(Part<QAction>(*form, "N1")->isSeparator());
+}
+
+TEST_F(DocumentWindow, ClosedBrowserComesBackFromTheFileMenu) {
+    QAction* bringBack = Part<QAction>(*form, "PrikaziPreglednik1");
+    EXPECT_EQ(bringBack->text(), QStringLiteral("Preglednik pojmovnika"));
+    EXPECT_EQ(bringBack->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    QMenu* file = form->menuBar()->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(bringBack));
+    // No two commands of the window share a key.
+    QList<QKeySequence> keys;
+    for (const QAction* action : form->findChildren<QAction*>()) {
+        if (!action->shortcut().isEmpty()) {
+            EXPECT_FALSE(keys.contains(action->shortcut())) << action->objectName().toStdString();
+            keys << action->shortcut();
+        }
+    }
+    press(Qt::CTRL | Qt::Key_E); // no browser yet: nothing happens
+
+    TEurovocWinForm browser; // no database here: an empty browser
+    form->setBrowser(&browser);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    EXPECT_TRUE(browser.close());
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_TRUE(form->isVisible());
+    press(Qt::CTRL | Qt::Key_E);
+    EXPECT_TRUE(browser.isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    // A minimised browser comes back too.
+    browser.showMinimized();
+    bringBack->trigger();
+    EXPECT_FALSE(browser.isMinimized());
+    form->setBrowser(nullptr);
+}
+
+TEST_F(DocumentWindow, OpenDialogsStartWhereTheLastFileCameFrom) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(fixture("plain.xml"), elsewhere.filePath(QStringLiteral("plain.xml"))));
+    auto* dialog = Part<QFileDialog>(*form, "OpenDialog1");
+    OpenThroughDialog(Part<QAction>(*form, "Otvori1"),
+                      elsewhere.filePath(QStringLiteral("plain.xml")));
+    ASSERT_TRUE(form->hasDocument());
+    // The next time the dialog comes up in that folder, until a file from another is chosen.
+    OpenThroughDialog(Part<QAction>(*form, "Otvori1"), fixture("styled.xml"));
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(elsewhere.path()).absolutePath());
+    TFileDialog::setNextFileName(QString()); // the user cancels
+    Part<QAction>(*form, "Otvori1")->trigger();
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dataDir).absolutePath());
+    // The browser's dialog starts there too; a cancel there changes nothing.
+    TEurovocWinForm browser;
+    auto* databaseDialog = Part<QFileDialog>(browser, "openDatabaseDialog");
+    TFileDialog::setNextFileName(QString());
+    Part<QAction>(browser, "otvoriBazu")->trigger();
+    EXPECT_EQ(databaseDialog->directory().absolutePath(), QDir(dataDir).absolutePath());
+    TFileDialog::setNextFileName(QString());
+    Part<QAction>(*form, "Otvori1")->trigger();
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dataDir).absolutePath());
+}
+
+TEST_F(DocumentWindow, CarriesTheIconAndNamesItsPartsForScreenReaders) {
+    EXPECT_EQ(form->windowIcon().pixmap(QSize(32, 32)).toImage(),
+              ApplicationIcon().pixmap(QSize(32, 32)).toImage());
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Tekst dokumenta"));
+    EXPECT_EQ(StringGrid1->accessibleName(), QStringLiteral("Različnice i njihove frekvencije"));
+    EXPECT_EQ(StringGrid2->accessibleName(), QStringLiteral("Leme i njihove frekvencije"));
 }
 
 TEST_F(DocumentWindow, CommandsWithoutDocumentDoNothing) {

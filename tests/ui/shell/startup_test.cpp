@@ -1,7 +1,9 @@
 // Start-up: the windows in their order, the splash on the way, and the failure message.
+#include "morphology/LexiconBuilder.h"
 #include "ui/browser/EurovocWin.h"
 #include "ui/platform/StartupProgress.h"
 #include "ui/shell/AboutLumo.h"
+#include "ui/shell/Document.h"
 #include "ui/shell/SplashForm.h"
 #include "ui/shell/Startup.h"
 
@@ -107,6 +109,20 @@ TEST(SideBySide, DesignedSizesWhereTheyFitSharedWhereNot) {
         EXPECT_EQ(left.geometry(), row.left);
         EXPECT_EQ(right.geometry(), row.right);
     }
+}
+
+TEST_F(Startup, DocumentWindowBringsBackTheClosedBrowser) {
+    BuildLexicon(
+        LUMO_TEST_DATA_DIR "/ui/shell/data/lexicon.tsv",
+        work.filePath(QStringLiteral("vjesnik-ucenje.kelda-2.0-1-ea.bin.gz")).toStdString(), {});
+    LumoWindows windows = CreateLumoWindows([](const ProgressFunction& progress) {
+        return std::make_unique<TDocumentForm>(nullptr, progress);
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.browser.get()));
+    windows.browser->close();
+    EXPECT_FALSE(windows.browser->isVisible());
+    Part<QAction>(*windows.mainForm, "PrikaziPreglednik1")->trigger();
+    EXPECT_TRUE(windows.browser->isVisible());
 }
 
 TEST_F(Startup, FailureShowsTheMessageAndEndsWithZero) {
