@@ -3,6 +3,7 @@
 (there is no window manager to do it) and opens a document through the "Otvori ..." dialog by
 sending keys with the XTEST extension. Uses only libX11 and libXtst through ctypes.
     screenshot-x11.py DOCUMENT
+    screenshot-x11.py --file-dialog FOLDER   leaves the dialog open, showing FOLDER
 """
 import ctypes
 import subprocess
@@ -62,6 +63,8 @@ def type_text(text):
             key(ch.lower(), shift=ch.isupper())
 
 
+file_dialog = sys.argv[1] == "--file-dialog"
+target = sys.argv[2] if file_dialog else sys.argv[1]
 document, browser = window("Lumo"), window("Preglednik EUROVOC pojmovnika")
 if document is None or browser is None:
     sys.exit("screenshot: Lumo's windows were not found")
@@ -73,8 +76,18 @@ x11.XFlush(display)
 time.sleep(1)
 key("o", control=True)
 time.sleep(2)
-type_text(sys.argv[1])
+type_text(target)
 time.sleep(1)
+if file_dialog:
+    # The first Return takes the completer's suggestion, the next one goes into the folder.
+    key("Return")
+    time.sleep(0.5)
+    key("Return")
+    time.sleep(1.5)
+    # The completer offers the folder's files over the dialog; only the pop-up goes.
+    key("Escape")
+    time.sleep(0.5)
+    sys.exit(0)
 # The file name completer's pop-up would otherwise stay on screen (there is no window manager).
 key("Escape")
 time.sleep(0.5)
