@@ -1,5 +1,6 @@
 #include "ui/shell/AboutLumo.h"
 
+#include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/LinkLabel.h"
 
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
@@ -142,22 +142,6 @@ void TAboutBox::link1Click(QLabel* sender) {
 }
 
 QPixmap TAboutBox::DrawIcon() {
-    QPixmap icon(45, 45);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 51, 153));
-    p.drawRoundedRect(QRectF(1, 1, 43, 43), 7, 7);
-    p.setBrush(QColor(255, 204, 0));
-    p.drawEllipse(QRectF(9, 9, 27, 27));
-    p.setBrush(QColor(0, 51, 153));
-    p.drawEllipse(QRectF(15, 15, 15, 15));
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(255, 255, 255));
-    p.drawText(QRectF(0, 15, 45, 15), Qt::AlignCenter, QStringLiteral("L"));
-    return icon;
+    // The program's icon as the windows carry it, at the pixels of the densest screen.
+    return ApplicationIcon().pixmap(QSize(45, 45), qGuiApp->devicePixelRatio());
 }

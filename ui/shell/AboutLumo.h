@@ -14,6 +14,7 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* owner = nullptr);
 
+    // The program's icon, 45 x 45.
     static QPixmap DrawIcon();
 
 private:

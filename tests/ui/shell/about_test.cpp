@@ -1,4 +1,5 @@
 // The about box: its texts and the web addresses it opens.
+#include "ui/platform/Application.h"
 #include "ui/platform/LinkLabel.h"
 #include "ui/shell/AboutLumo.h"
 
@@ -46,6 +47,10 @@ TEST(About, CaptionTitleAndCredits) {
     EXPECT_EQ(Text(box, "Label21")->text(), U("Telar - Lumo " LUMO_VERSION));
     EXPECT_TRUE(Text(box, "Label21")->font().bold());
     EXPECT_EQ(Text(box, "Label6")->text(), U("Prosinac 2004."));
+    // The program's icon, the one its windows carry.
+    const QPixmap icon = Text(box, "Image1")->pixmap();
+    EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(45, 45));
+    EXPECT_EQ(icon.toImage(), ApplicationIcon().pixmap(QSize(45, 45)).toImage());
     EXPECT_EQ(Button(box, "Button1")->text(), U("OK"));
     EXPECT_EQ(Link(box, "link1")->text(), U("https://op.europa.eu/en/web/eu-vocabularies"));
     EXPECT_EQ(Link(box, "Label1")->text(), U("https://github.com/apertium/apertium-hbs"));
