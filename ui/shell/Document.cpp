@@ -204,6 +204,8 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress)
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    // The working directory, not the folder Qt remembers from an earlier run.
+    OpenDialog1->setDirectory(QDir::currentPath());
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setNameFilters(

@@ -319,6 +319,8 @@ TEST_F(DocumentWindow, CommandsWithoutDocumentDoNothing) {
 
 TEST_F(DocumentWindow, OpensThroughTheDialog) {
     EXPECT_EQ(Part<QFileDialog>(*form, "OpenDialog1")->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(Part<QFileDialog>(*form, "OpenDialog1")->directory().absolutePath(),
+              QDir::current().absolutePath());
     EXPECT_EQ(OpenThroughDialog(Part<QAction>(*form, "Otvori1"), fixture("styled.xml")), QString());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("EUROVOC Sarna :: ") +
                                        QDir::toNativeSeparators(fixture("styled.xml")));
