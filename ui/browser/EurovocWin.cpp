@@ -959,7 +959,7 @@ int TEurovocWinForm::fillHint(int32_t id) {
         return y;
     };
     int y = layOut(hintFrame->lineWidth());
-    // Lines taller than the highest hint scroll: they wrap beside the scroll bar.
+    // Lines taller than the highest hint can show scroll, so they wrap beside the scroll bar.
     if (y > hintFrame->visibleLinesHeight(maxHintHeight)) {
         y = layOut(hintFrame->lineWidthBesideScrollBar());
     }
