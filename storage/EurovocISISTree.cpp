@@ -2,20 +2,12 @@
 
 #include "storage/FileLookup.h"
 #include "storage/ThesaurusFields.h"
+#include "text/Cp852.h"
 
 #include <cstdint>
 #include <fstream>
 
 namespace {
-
-bool IsAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Whether (n - 1) * position > calls * size, without overflow for any int32 n.
 bool ProgressDue(int32_t steps, int32_t calls, int64_t position, int64_t size) {
@@ -29,7 +21,7 @@ bool ProgressDue(int32_t steps, int32_t calls, int64_t position, int64_t size) {
 
 } // namespace
 
-CEurovocISISTree::CEurovocISISTree() : converter("CP852", "UTF-8") {}
+CEurovocISISTree::CEurovocISISTree() = default;
 
 bool CEurovocISISTree::DatabaseFileNames(const std::string& fileName, std::string& xrfName,
                                          std::string& mstName) {
@@ -133,33 +125,28 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
 
 void CEurovocISISTree::HandleRecord(const std::vector<CISISDatabase::CDirEntry>& entries,
                                     const std::string& data) {
-    CNode node;
+    // Filled where it stays: a node is large, and moving it costs as much as filling it.
+    CNode& node = nodes.emplace_back();
     for (const CISISDatabase::CDirEntry& entry : entries) {
         std::string_view text(data.data() + entry.POS, static_cast<size_t>(entry.LEN));
         text = text.substr(0, text.find('\0'));
         HandleField(node, entry.TAG, text);
     }
-    if (CompleteRecord(node)) {
-        nodes.push_back(std::move(node));
+    if (!CompleteRecord(node)) {
+        nodes.pop_back();
     }
 }
 
-std::string CEurovocISISTree::Convert(std::string_view text) {
-    if (IsAscii(text)) {
-        return std::string(text); // CP852 and UTF-8 agree below 0x80
-    }
-    return converter.Convert(std::string(text));
-}
-
-std::string CEurovocISISTree::Term(std::string_view text) {
+void CEurovocISISTree::Term(std::string_view text, std::string& out) {
     TermText::Collect(text, subfields);
-    return Convert(TermText::Compose(subfields));
+    TermText::Compose(subfields, composed);
+    CStringUtils::Cp852ToUtf8(composed, out);
 }
 
 CEurovocTree::CLink CEurovocISISTree::Link(std::string_view text) {
     CLink link;
     link.target = TermText::ParseNumber(SubfieldView(text, '1'));
-    link.qualifier = Convert(SubfieldView(text, '0'));
+    CStringUtils::Cp852ToUtf8(SubfieldView(text, '0'), link.qualifier);
     return link;
 }
 
@@ -168,11 +155,11 @@ void CEurovocISISTree::HandleField(CNode& node, int16_t tag, std::string_view te
     struct CSource {
         CEurovocISISTree& tree;
         std::string_view text;
-        void Term(std::string& out) { out = tree.Term(text); }
-        std::string Text() { return tree.Convert(text); }
+        void Term(std::string& out) { tree.Term(text, out); }
+        std::string Text() { return CStringUtils::Cp852ToUtf8(text); }
         int32_t WholeNumber() { return TermText::ParseNumber(text); }
         int32_t Number() { return TermText::ParseNumber(SubfieldView(text, '1')); }
-        CLink Link() { return tree.Link(text); }
+        CLink Link() { return CEurovocISISTree::Link(text); }
         char Kind() {
             const std::string_view kind = SubfieldView(text, '6');
             return kind.empty() ? '\0' : kind[0];

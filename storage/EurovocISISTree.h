@@ -2,7 +2,6 @@
 
 #include "storage/ISISDatabase.h"
 #include "storage/TermText.h"
-#include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
 
 // The thesaurus read from a CDS/ISIS database: "name.xrf" and "name.mst", fields in CP852.
@@ -25,10 +24,9 @@ private:
     void HandleRecord(const std::vector<CISISDatabase::CDirEntry>& entries,
                       const std::string& data);
     void HandleField(CNode& node, int16_t tag, std::string_view text);
-    std::string Convert(std::string_view text);
-    std::string Term(std::string_view text);
-    CLink Link(std::string_view text);
+    void Term(std::string_view text, std::string& out);
+    static CLink Link(std::string_view text);
 
-    CStringUtils::CStringConverter converter;
     TermText::Subfields subfields;
+    std::string composed; // a term's CP852 text, kept between fields
 };

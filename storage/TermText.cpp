@@ -68,6 +68,11 @@ template <typename Each> void ComposeWith(Each each, std::string& result) {
 
 std::string Compose(const Subfields& subfields) {
     std::string result;
+    Compose(subfields, result);
+    return result;
+}
+
+void Compose(const Subfields& subfields, std::string& out) {
     ComposeWith(
         [&](char code, auto&& append) {
             for (const auto& [c, value] : subfields) {
@@ -76,8 +81,7 @@ std::string Compose(const Subfields& subfields) {
                 }
             }
         },
-        result);
-    return result;
+        out);
 }
 
 void Compose(const CSubfieldTable& subfields, std::string& out) {

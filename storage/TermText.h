@@ -65,6 +65,7 @@ private:
 // The term of a field from its subfields 'a' to 'h':
 //   ^aX^bY^cZ^dW -> "X, Y (Z ; W)"     ^cZ -> "(Z)"     ^bY^aX -> "X, Y"
 std::string Compose(const Subfields& subfields);
+void Compose(const Subfields& subfields, std::string& out);
 // The same into `out`, replacing what it held.
 void Compose(const CSubfieldTable& subfields, std::string& out);
 

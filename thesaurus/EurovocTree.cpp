@@ -109,7 +109,7 @@ void CEurovocTree::BuildHierarchy() {
     const std::vector<std::pair<int32_t, int32_t>> positions = IndexRecords();
     const RecordSlots slots(positions);
     std::vector<std::size_t> parents = ValidateReferences(slots);
-    BreakCycles(parents);
+    BreakCycles(slots, parents);
     LinkChildren(parents);
 }
 
@@ -221,13 +221,15 @@ void CEurovocTree::BreakCycle(std::vector<std::size_t>& parents, std::size_t clo
     parents[closing] = 0;
 }
 
-void CEurovocTree::BreakCycles(std::vector<std::size_t>& parents) {
+void CEurovocTree::BreakCycles(const RecordSlots& slots, std::vector<std::size_t>& parents) {
     // Records the index names form a forest once every loop among them is cut, each at the
     // record read last of its loop. `walk[i]` is the record whose walk up first met i.
     std::vector<std::size_t> walk(nodes.size(), 0);
     std::vector<bool> hidden(nodes.size(), false);
+    bool anyHidden = false;
     for (std::size_t i = 1; i < nodes.size(); ++i) {
-        hidden[i] = index.at(nodes[i].id) != static_cast<int32_t>(i);
+        hidden[i] = slots.Find(nodes[i].id) != static_cast<int32_t>(i);
+        anyHidden = anyHidden || hidden[i];
     }
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         if (hidden[i]) {
@@ -250,14 +252,12 @@ void CEurovocTree::BreakCycles(std::vector<std::size_t>& parents) {
     // A record the index does not name shows the subtree of the record that does, so a view
     // can still loop through it. One depth-first walk over what a view shows finds those
     // loops; each is cut at the record whose entry leads back onto the walk.
-    std::vector<std::vector<std::size_t>> below(nodes.size());
-    bool anyHidden = false;
-    for (std::size_t i = 1; i < nodes.size(); ++i) {
-        anyHidden = anyHidden || hidden[i];
-        below[parents[i]].push_back(i);
-    }
     if (!anyHidden) {
         return;
+    }
+    std::vector<std::vector<std::size_t>> below(nodes.size());
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        below[parents[i]].push_back(i);
     }
     enum : char { kUnseen, kOnWalk, kDone };
     std::vector<char> state(nodes.size(), kUnseen);
@@ -272,7 +272,7 @@ void CEurovocTree::BreakCycles(std::vector<std::size_t>& parents) {
         }
         const std::size_t child = below[at][next++];
         const std::size_t shown =
-            hidden[child] ? static_cast<std::size_t>(index.at(nodes[child].id)) : child;
+            hidden[child] ? static_cast<std::size_t>(slots.Find(nodes[child].id)) : child;
         if (state[shown] == kOnWalk) {
             BreakCycle(parents, child);
         } else if (state[shown] == kUnseen) {
