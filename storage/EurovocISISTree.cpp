@@ -4,6 +4,7 @@
 #include "storage/ThesaurusFields.h"
 #include "text/Cp852.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 
@@ -127,6 +128,22 @@ void CEurovocISISTree::HandleRecord(const std::vector<CISISDatabase::CDirEntry>&
                                     const std::string& data) {
     // Filled where it stays: a node is large, and moving it costs as much as filling it.
     CNode& node = nodes.emplace_back();
+    // Each repeated tag's list sized once; a record has a few dozen fields at most.
+    tagCounts.clear();
+    for (const CISISDatabase::CDirEntry& entry : entries) {
+        auto it = std::find_if(tagCounts.begin(), tagCounts.end(),
+                               [&](const auto& count) { return count.first == entry.TAG; });
+        if (it == tagCounts.end()) {
+            tagCounts.emplace_back(entry.TAG, 1);
+        } else {
+            ++it->second;
+        }
+    }
+    for (const auto& [tag, count] : tagCounts) {
+        if (count > 1) {
+            ThesaurusFields::Reserve(node, tag, count);
+        }
+    }
     for (const CISISDatabase::CDirEntry& entry : entries) {
         std::string_view text(data.data() + entry.POS, static_cast<size_t>(entry.LEN));
         text = text.substr(0, text.find('\0'));
@@ -139,6 +156,11 @@ void CEurovocISISTree::HandleRecord(const std::vector<CISISDatabase::CDirEntry>&
 
 void CEurovocISISTree::Term(std::string_view text, std::string& out) {
     TermText::Collect(text, subfields);
+    // Most terms are one subfield 'a', composed as its text alone.
+    if (subfields.size() == 1 && subfields[0].first == 'a') {
+        CStringUtils::Cp852ToUtf8(subfields[0].second, out);
+        return;
+    }
     TermText::Compose(subfields, composed);
     CStringUtils::Cp852ToUtf8(composed, out);
 }

@@ -363,23 +363,30 @@ int CISISDatabase::ReadRecordAt(int64_t position, CLeader& leader, std::vector<C
     if (!ReadLeaderAt(position, read) || (mfn != 0 && read.MFN != mfn)) {
         return -1;
     }
-    // One read for the directory and the data area together.
+    // The directory and the data area together: in place in the image (the leader was
+    // checked to fit in the file), or in one read.
     const int64_t rest = RecordLength(read) - LeaderSize();
-    scratch.resize(static_cast<size_t>(rest));
-    if (!ReadAt(*master, position + LeaderSize(), scratch.data(), rest)) {
-        return -1;
+    const char* raw = nullptr;
+    if (useImage) {
+        raw = masterImage.data() + position + LeaderSize();
+    } else {
+        scratch.resize(static_cast<size_t>(rest));
+        if (!ReadAt(*master, position + LeaderSize(), scratch.data(), rest)) {
+            return -1;
+        }
+        raw = scratch.data();
     }
     const int64_t dataOffset = read.BASE - LeaderSize();
     const int64_t dataLength = rest - dataOffset;
     entries.resize(static_cast<size_t>(read.NVF));
     for (int32_t i = 0; i < read.NVF; ++i) {
-        entries[static_cast<size_t>(i)] = DecodeEntry(scratch.data() + kDirEntrySize * i);
+        entries[static_cast<size_t>(i)] = DecodeEntry(raw + kDirEntrySize * i);
         if (!EntryFits(entries[static_cast<size_t>(i)], dataLength)) {
             entries.clear();
             return -1;
         }
     }
-    data.assign(scratch.data() + dataOffset, static_cast<size_t>(dataLength));
+    data.assign(raw + dataOffset, static_cast<size_t>(dataLength));
     leader = read;
     return 0;
 }

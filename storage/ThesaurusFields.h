@@ -2,6 +2,7 @@
 
 #include "thesaurus/EurovocTree.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The fields of a thesaurus record, by ISIS tag, and where each goes in a node: the one table
@@ -37,6 +38,45 @@ enum Tag : int32_t {
     kKind = 901,
     kLevel = 909,
 };
+
+// Makes room for `count` fields `tag` in the list of `node` they go to, so that a loader that
+// knows a record's fields before storing them fills each list without regrowing it.
+inline void Reserve(CEurovocTree::CNode& node, int32_t tag, std::size_t count) {
+    switch (tag) {
+    case kNoteHr:
+        node.sn[0].reserve(count);
+        break;
+    case kNoteEn:
+        node.sn[1].reserve(count);
+        break;
+    case kUfHr:
+        node.uf[0].reserve(count);
+        break;
+    case kUfEn:
+        node.uf[1].reserve(count);
+        break;
+    case kHeadLine:
+        node.headLines.reserve(count);
+        break;
+    case kPrije:
+        node.prije.reserve(count);
+        break;
+    case kPoslije:
+        node.poslije.reserve(count);
+        break;
+    case kRt:
+        node.rt.reserve(count);
+        break;
+    case kRtNt:
+        node.rtNt.reserve(count);
+        break;
+    case kRtBt:
+        node.rtBt.reserve(count);
+        break;
+    default:
+        break;
+    }
+}
 
 // Stores field `tag` of the record being read into `node`; other tags are ignored.
 template <typename Source> void Store(CEurovocTree::CNode& node, int32_t tag, Source& source) {

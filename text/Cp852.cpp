@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace CStringUtils {
 
@@ -48,27 +49,54 @@ constexpr std::array<CUtf8, 128> MakeUtf8() {
 
 constexpr std::array<CUtf8, 128> kUtf8 = MakeUtf8();
 
+// The bytes a character takes in UTF-8 beyond its one in CP852.
+constexpr std::array<unsigned char, 256> MakeExtra() {
+    std::array<unsigned char, 256> extra{};
+    for (std::size_t i = 0; i < 128; ++i) {
+        extra[128 + i] = static_cast<unsigned char>(kUtf8[i].length - 1);
+    }
+    return extra;
+}
+
+constexpr std::array<unsigned char, 256> kExtra = MakeExtra();
+
 } // namespace
 
-void Cp852ToUtf8(std::string_view text, std::string& out) {
-    // Sized once: the text's length plus the extra bytes of each character above ASCII.
-    std::size_t size = text.size();
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80) {
-            size += kUtf8[b - 0x80].length - 1u;
+// Where the first byte above ASCII is, or the size: eight bytes at a time.
+std::size_t AsciiPrefix(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & 0x8080808080808080u) != 0) {
+            break;
         }
     }
-    out.resize(size);
-    if (size == text.size()) {
-        text.copy(out.data(), size);
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+void Cp852ToUtf8(std::string_view text, std::string& out) {
+    const std::size_t ascii = AsciiPrefix(text);
+    if (ascii == text.size()) {
+        out.assign(text); // CP852 and UTF-8 agree below 0x80
         return;
     }
+    // Sized once: the text's length plus the extra bytes of each character above ASCII.
+    std::size_t size = text.size();
+    for (std::size_t i = ascii; i < text.size(); ++i) {
+        size += kExtra[static_cast<unsigned char>(text[i])];
+    }
+    out.resize(size);
     char* at = out.data();
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
+    text.copy(at, ascii);
+    at += ascii;
+    for (std::size_t i = ascii; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            *at++ = c;
+            *at++ = static_cast<char>(b);
             continue;
         }
         const CUtf8& e = kUtf8[b - 0x80];

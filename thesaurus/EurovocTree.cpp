@@ -122,8 +122,14 @@ std::vector<std::pair<int32_t, int32_t>> CEurovocTree::IndexRecords() {
         sorted.emplace_back(nodes[i].id, static_cast<int32_t>(i));
     }
     sorted.emplace_back(-1, 0);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // Records usually come in Id order: then the sort only moves the root to the front.
+    if (std::is_sorted(sorted.begin(), sorted.end() - 1, byId) &&
+        (sorted.size() == 1 || sorted.front().first > -1)) {
+        std::rotate(sorted.begin(), sorted.end() - 1, sorted.end());
+    } else {
+        std::stable_sort(sorted.begin(), sorted.end(), byId);
+    }
     std::vector<int32_t> repeated; // positions of the records that replace an earlier one
     std::size_t kept = 0;
     for (std::size_t k = 0; k < sorted.size(); ++k) {
