@@ -109,7 +109,7 @@ void CEurovocTree::BuildHierarchy() {
     const std::vector<std::pair<int32_t, int32_t>> positions = IndexRecords();
     const RecordSlots slots(positions);
     std::vector<std::size_t> parents = ValidateReferences(slots);
-    BreakCycles(slots, parents);
+    BreakCycles(positions, slots, parents);
     LinkChildren(parents);
 }
 
@@ -189,13 +189,19 @@ std::vector<std::size_t> CEurovocTree::ValidateReferences(const RecordSlots& slo
     std::vector<std::size_t> parents(nodes.size(), 0);
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         CNode& node = nodes[i];
+        // The position `ref` names, -1 for none.
         auto check = [&](int32_t& ref, const char* field) {
-            if (ref != -1 && slots.Find(ref) < 0) {
+            if (ref == -1) {
+                return -1;
+            }
+            const int32_t at = slots.Find(ref);
+            if (at < 0) {
                 std::fprintf(stderr,
                              "U zapisu %06d polje %s je %06d, a zapis %06d nije definiran.\n",
                              node.id, field, ref, ref);
                 ref = -1;
             }
+            return at;
         };
         auto checkLinks = [&](std::vector<CLink>& links, const char* field) {
             for (CLink& link : links) {
@@ -206,13 +212,13 @@ std::vector<std::size_t> CEurovocTree::ValidateReferences(const RecordSlots& slo
         check(node.potpodrucje, "POTPODRUCJE");
         check(node.prednaslov, "PREDNASLOV");
         check(node.vidi, "VIDI");
-        check(node.bt, "BT");
+        const int32_t parent = check(node.bt, "BT");
         checkLinks(node.prije, "PRIJE_1");
         checkLinks(node.poslije, "POSLIJE_1");
         checkLinks(node.rt, "RT");
         checkLinks(node.rtNt, "RT-NT");
         checkLinks(node.rtBt, "RT-BT_1");
-        parents[i] = node.bt < 0 ? 0 : static_cast<std::size_t>(slots.Find(node.bt));
+        parents[i] = parent < 0 ? 0 : static_cast<std::size_t>(parent);
     }
     return parents;
 }
@@ -227,16 +233,17 @@ void CEurovocTree::BreakCycle(std::vector<std::size_t>& parents, std::size_t clo
     parents[closing] = 0;
 }
 
-void CEurovocTree::BreakCycles(const RecordSlots& slots, std::vector<std::size_t>& parents) {
+void CEurovocTree::BreakCycles(const std::vector<std::pair<int32_t, int32_t>>& positions,
+                               const RecordSlots& slots, std::vector<std::size_t>& parents) {
     // Records the index names form a forest once every loop among them is cut, each at the
     // record read last of its loop. `walk[i]` is the record whose walk up first met i.
     std::vector<std::size_t> walk(nodes.size(), 0);
-    std::vector<bool> hidden(nodes.size(), false);
-    bool anyHidden = false;
-    for (std::size_t i = 1; i < nodes.size(); ++i) {
-        hidden[i] = slots.Find(nodes[i].id) != static_cast<int32_t>(i);
-        anyHidden = anyHidden || hidden[i];
+    // Hidden: a record whose Id the index gives to a later one.
+    std::vector<bool> hidden(nodes.size(), true);
+    for (const auto& entry : positions) {
+        hidden[static_cast<std::size_t>(entry.second)] = false;
     }
+    const bool anyHidden = positions.size() < nodes.size();
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         if (hidden[i]) {
             continue;

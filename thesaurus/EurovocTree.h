@@ -134,7 +134,8 @@ private:
     // Reports and clears every reference to no record; returns each record's parent position.
     std::vector<std::size_t> ValidateReferences(const RecordSlots& slots);
     // Cuts every `bt` loop at the record that closes it, which goes to the top level.
-    void BreakCycles(const RecordSlots& slots, std::vector<std::size_t>& parents);
+    void BreakCycles(const std::vector<std::pair<int32_t, int32_t>>& positions,
+                     const RecordSlots& slots, std::vector<std::size_t>& parents);
     void BreakCycle(std::vector<std::size_t>& parents, std::size_t closing);
     void LinkChildren(const std::vector<std::size_t>& parents);
 
