@@ -1,11 +1,21 @@
 #include "storage/ThesaurusXmlReader.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
 namespace ThesaurusXml {
 
 namespace {
+
+// What an element name stands for.
+struct CName {
+    const xmlChar* localName = nullptr;
+    const xmlChar* prefix = nullptr;
+    bool record = false;
+    TermText::CElementName element;
+};
 
 struct CState {
     explicit CState(CHandler& to) : handler(to) {}
@@ -15,6 +25,10 @@ struct CState {
     std::string collected;
     std::string qualified;
     std::exception_ptr failure;
+    // Names told apart once per parse: libxml2 hands every start and end of an element the
+    // same name pointers from its dictionary, which lives as long as the parse. A slot holds
+    // the last name that fell into it; a name seen anew is told apart again.
+    std::array<CName, 64> names;
 };
 
 CState& State(void* userData) {
@@ -37,6 +51,20 @@ const char* NameOf(CState& state, const xmlChar* localName, const xmlChar* prefi
     return state.qualified.c_str();
 }
 
+const CName& Classify(CState& state, const xmlChar* localName, const xmlChar* prefix) {
+    const auto key = reinterpret_cast<std::uintptr_t>(localName) ^
+                     (reinterpret_cast<std::uintptr_t>(prefix) >> 4);
+    CName& slot = state.names[(key >> 3 ^ key >> 9) % state.names.size()];
+    if (slot.localName != localName || slot.prefix != prefix) {
+        const char* name = NameOf(state, localName, prefix);
+        slot.localName = localName;
+        slot.prefix = prefix;
+        slot.record = IsRecord(name);
+        slot.element = TermText::ParseElementName(name);
+    }
+    return slot;
+}
+
 // No exception may cross the parser's C frames: it is kept and the parse stopped.
 template <typename Body> void Guarded(void* userData, Body body) {
     CState& state = State(userData);
@@ -56,13 +84,13 @@ template <typename Body> void Guarded(void* userData, Body body) {
 void OnStart(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
              const xmlChar**, int, int, const xmlChar**) {
     Guarded(userData, [&](CState& state) {
-        const char* name = NameOf(state, localName, prefix);
+        const CName& name = Classify(state, localName, prefix);
         state.collected.clear();
-        if (IsRecord(name)) {
+        if (name.record) {
             state.handler.RecordStart();
             return;
         }
-        const TermText::CElementName element = TermText::ParseElementName(name);
+        const TermText::CElementName& element = name.element;
         if (element.recognized && !element.subfield) {
             state.subfields.Clear(); // a field's subfields are read afresh
         }
@@ -71,12 +99,12 @@ void OnStart(void* userData, const xmlChar* localName, const xmlChar* prefix, co
 
 void OnEnd(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*) {
     Guarded(userData, [&](CState& state) {
-        const char* name = NameOf(state, localName, prefix);
-        if (IsRecord(name)) {
+        const CName& name = Classify(state, localName, prefix);
+        if (name.record) {
             state.handler.RecordEnd();
             return;
         }
-        const TermText::CElementName element = TermText::ParseElementName(name);
+        const TermText::CElementName& element = name.element;
         if (!element.recognized) {
             return;
         }
