@@ -4,7 +4,6 @@
 #include "storage/ThesaurusFields.h"
 #include "text/Cp852.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
 
@@ -128,21 +127,16 @@ void CEurovocISISTree::HandleRecord(const std::vector<CISISDatabase::CDirEntry>&
                                     const std::string& data) {
     // Filled where it stays: a node is large, and moving it costs as much as filling it.
     CNode& node = nodes.emplace_back();
-    // Each repeated tag's list sized once; a record has a few dozen fields at most.
-    tagCounts.clear();
-    for (const CISISDatabase::CDirEntry& entry : entries) {
-        auto it = std::find_if(tagCounts.begin(), tagCounts.end(),
-                               [&](const auto& count) { return count.first == entry.TAG; });
-        if (it == tagCounts.end()) {
-            tagCounts.emplace_back(entry.TAG, 1);
-        } else {
-            ++it->second;
+    // A record's repeated fields come together: each run of one tag sizes its list once.
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t end = i + 1;
+        while (end < entries.size() && entries[end].TAG == entries[i].TAG) {
+            ++end;
         }
-    }
-    for (const auto& [tag, count] : tagCounts) {
-        if (count > 1) {
-            ThesaurusFields::Reserve(node, tag, count);
+        if (end - i > 1) {
+            ThesaurusFields::Reserve(node, entries[i].TAG, end - i);
         }
+        i = end;
     }
     for (const CISISDatabase::CDirEntry& entry : entries) {
         std::string_view text(data.data() + entry.POS, static_cast<size_t>(entry.LEN));

@@ -4,10 +4,7 @@
 #include "storage/TermText.h"
 #include "thesaurus/EurovocTree.h"
 
-#include <cstddef>
 #include <string>
-#include <utility>
-#include <vector>
 
 // The thesaurus read from a CDS/ISIS database: "name.xrf" and "name.mst", fields in CP852.
 // Damaged records (pointers, leaders or directory entries reaching outside the record or
@@ -34,5 +31,4 @@ private:
 
     TermText::Subfields subfields;
     std::string composed; // a term's CP852 text, kept between fields
-    std::vector<std::pair<int16_t, std::size_t>> tagCounts; // of one record, kept between records
 };
