@@ -12,9 +12,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available) {
     // The frame a window manager adds is known once the window is shown.
@@ -87,6 +90,19 @@ public:
         return false;
     }
 };
+
+// For timing start-up from outside: with LUMO_QUIT_WHEN_SHOWN set, the message loop ends as
+// soon as both windows are on screen, once the events their showing queued are handled.
+void QuitOnceShown(const LumoWindows& windows) {
+    const QWidget* shown[] = {windows.mainForm.get(), windows.browser.get()};
+    for (const QWidget* w : shown) {
+        if (!w->windowHandle() || !w->windowHandle()->isExposed()) {
+            QTimer::singleShot(1, [&windows] { QuitOnceShown(windows); });
+            return;
+        }
+    }
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+}
 } // namespace
 
 int RunLumo(QApplication& app, const MainFormFactory& createMainForm,
@@ -97,6 +113,9 @@ int RunLumo(QApplication& app, const MainFormFactory& createMainForm,
         TMainFormWatch watch;
         windows.mainForm->installEventFilter(&watch);
         QApplication::setQuitOnLastWindowClosed(false);
+        if (std::getenv("LUMO_QUIT_WHEN_SHOWN")) {
+            QTimer::singleShot(0, [&windows] { QuitOnceShown(windows); });
+        }
         app.exec();
         windows.mainForm->removeEventFilter(&watch);
     } catch (...) {
