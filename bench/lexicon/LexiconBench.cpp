@@ -13,17 +13,16 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchResult.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
 
@@ -33,33 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-std::pair<double, double> alternatingMedians(int runs, const std::function<void()>& ours,
-                                             const std::function<void()>& baseline) {
-    ours(); // page cache and allocator warm for both
-    baseline();
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < runs; ++i) {
-        a.push_back(seconds(ours));
-        b.push_back(seconds(baseline));
-    }
-    return {median(a), median(b)};
-}
-
-void result(const std::string& workload, double ours, double baseline, const char* goal) {
-    std::printf("RESULT\t%s\t%.3f\t%.3f\t%.3f\t%s\n", workload.c_str(), ours, baseline,
-                baseline > 0 ? ours / baseline : 0.0, goal);
 }
 
 // The bare operation: the whole decompressed stream into memory allocated for it and not yet
@@ -163,7 +138,7 @@ int main(int argc, char** argv) {
     }
 
     const fs::path build(LUMO_BINARY_DIR);
-    const fs::path shared(LUMO_SHARED_DATA_DIR);
+    const fs::path shared(bench::SharedDataDir());
     const fs::path source = shared / "lexicon" / "hr_lexicon.tsv.gz";
     if (!fs::exists(source)) {
         std::printf("bench_lexicon: shared data absent, skipped\n");
@@ -176,7 +151,7 @@ int main(int argc, char** argv) {
         BuildLexicon(source.string(), lexPath.string(), {true});
     }
     const std::string lexName = lexPath.string();
-    const std::string data = "full lexicon from hr_lexicon.tsv.gz";
+    const bench::CData lexData{true, "the full lexicon built from lexicon/hr_lexicon.tsv.gz"};
 
     std::size_t decompressed = bareGzread(lexName, std::size_t{1} << 27);
     const std::string self = fs::canonical("/proc/self/exe").string();
@@ -198,15 +173,17 @@ int main(int argc, char** argv) {
             peaks.push_back(static_cast<double>(kb) / 1024.0);
         }
         fs::remove(out);
-        result("lexicon load, peak memory of the whole process (MB) vs decompressed size; " + data,
-               median(peaks), static_cast<double>(decompressed) / (1024.0 * 1024.0), "1.30");
+        bench::PrintResult("lexicon load, peak memory of the whole process (MB) vs the "
+                           "decompressed size",
+                           median(peaks), static_cast<double>(decompressed) / (1024.0 * 1024.0),
+                           "<= 1.3", lexData);
     }
 
-    const auto [tOurs, tBase] = alternatingMedians(
+    const bench::CMedians load = bench::AlternatingMedians(
         11, [&] { CPopuni lex(lexName.c_str(), nullptr); },
         [&] { bareGzread(lexName, decompressed); });
-    result("lexicon load in-process (s) vs bare gzread into fresh memory; " + data, tOurs, tBase,
-           "1.30");
+    bench::PrintResult("lexicon load in-process vs a bare gzread into fresh memory", load.ours,
+                       load.baseline, "<= 1.3", lexData, true, 1);
 
     // Start-up of the program until both windows are shown, in a directory that holds what it
     // opens by default; the baseline process gzreads the lexicon and reads the ISIS pair.
@@ -234,16 +211,19 @@ int main(int argc, char** argv) {
         }
         lumoEnv.push_back(nullptr);
         int failures = 0;
-        const auto [sOurs, sBase] = alternatingMedians(
+        const bench::CMedians startup = bench::AlternatingMedians(
             11, [&] { failures += run({lumo.string()}, dir, lumoEnv) != 0; },
             [&] {
                 failures += run({self, "--bare-startup", dir.string()}, dir, env) != 0;
             });
         if (failures == 0) {
-            result("start-up until both windows are shown (s, whole processes, offscreen) vs a "
-                   "process that gzreads the lexicon and reads the ISIS pair; " +
-                       data + ", real EUROVOC ISIS pair (16,990 records)",
-                   sOurs, sBase, "1.30");
+            bench::PrintResult("start-up of Lumo until both windows are shown (whole processes, "
+                               "offscreen) vs a process that gzreads the lexicon and reads the "
+                               "ISIS pair",
+                               startup.ours, startup.baseline, "<= 1.3",
+                               {true, lexData.what + "; eurovoc/eurovoc.mst+.xrf (16,990 "
+                                                     "records) as ths.mst/ths.xrf"},
+                               true, 1);
         } else {
             std::fprintf(stderr, "bench_lexicon: %d start-up runs failed\n", failures);
         }
