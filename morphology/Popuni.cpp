@@ -243,12 +243,10 @@ void CPopuni::buildStringTable() {
 void CPopuni::readFormList(Load& load) {
     const uint32_t n3 = load.in.readU32();
     // The form list (number and hash) while it loads, and the index entry of each form.
-    load.claim(uint64_t{n3} *
-               (2 * sizeof(uint32_t) + sizeof(uint16_t) + sizeof(const char*) + sizeof(uint32_t)));
+    load.claim(uint64_t{n3} * (2 * sizeof(uint32_t) + CFormIndex::entryBytes));
     load.formCount = n3;
     load.blocks.resize((uint64_t{n3} + blockSize - 1) / blockSize);
     load.step();
-    std::vector<uint32_t> perBucket(FormIndex::bucketCount, 0);
     const CCalcHashDefault<const char*> hash;
     const auto n1 = static_cast<uint32_t>(strings.size());
     for (std::size_t b = 0; b < load.blocks.size(); ++b) {
@@ -267,12 +265,21 @@ void CPopuni::readFormList(Load& load) {
             }
             numbers[i] = s;
             hashes[i] = hash(string(s));
-            ++perBucket[hashes[i] & FormIndex::mask];
+            index.count(hashes[i]);
         }
     }
-    // Each bucket sized exactly, so that none grows twice.
-    for (uint32_t b = 0; b < FormIndex::bucketCount; ++b) {
-        index.reserveBucket(b, perBucket[b]);
+    // Every form takes its slot now, in the order of the list; the block keeps the slot in
+    // place of the string number, for the walk over the records to fill in.
+    index.layOut(n3);
+    for (std::size_t b = 0; b < load.blocks.size(); ++b) {
+        const uint32_t count = std::min(blockSize, n3 - (static_cast<uint32_t>(b) << blockBits));
+        Load::FormBlock& block = load.blocks[b];
+        uint32_t* numbers = block.numbers.get();
+        const uint32_t* hashes = block.hashes.get();
+        for (uint32_t i = 0; i < count; ++i) {
+            numbers[i] = index.place(hashes[i], strings[numbers[i]]);
+        }
+        block.hashes.reset();
     }
     load.step();
 }
@@ -327,10 +334,10 @@ void CPopuni::readAndEnterRecords(Load& load) {
             walkList(1);
             walkList(1);
             Load::FormBlock& block = load.blocks[i >> blockBits];
-            const uint32_t slot = i & (blockSize - 1);
-            // A later record of the same form replaces the earlier one.
-            index.append(block.hashes[slot], string(block.numbers[slot])) = rec;
-            if (slot == blockSize - 1) {
+            const uint32_t inBlock = i & (blockSize - 1);
+            // A later record of the same form shadows the earlier one in the index.
+            index.setValue(block.numbers[inBlock], rec);
+            if (inBlock == blockSize - 1) {
                 block = Load::FormBlock{};
             }
         }
@@ -345,12 +352,35 @@ void CPopuni::readAndEnterRecords(Load& load) {
 
 CPopuni::~CPopuni() = default;
 
+void CFormIndex::layOut(uint32_t entries) {
+    for (uint32_t b = 0; b < bucketCount; ++b) {
+        next[b + 1] += next[b];
+    }
+    start = next;
+    entryCount = entries;
+    tags.reset(new uint16_t[entries]);
+    keys.reset(new uint32_t[entries]);
+    values.reset(new uint32_t[entries]);
+}
+
+const uint32_t* CFormIndex::find(const char* key, const char* pool) const {
+    const uint32_t hash = CCalcHashDefault<const char*>()(key);
+    const uint32_t b = hash & mask;
+    const uint16_t t = tag(hash);
+    for (uint32_t i = start[b + 1]; i-- > start[b];) {
+        if (tags[i] == t && std::strcmp(pool + keys[i], key) == 0) {
+            return &values[i];
+        }
+    }
+    return nullptr;
+}
+
 bool CPopuni::lookup(const std::string& word, CPodaci& record) const {
     record.word = CStringUtils::ToLowerIso(word);
     if (record.word.size() < 3) {
         return false;
     }
-    const uint32_t* rec = index.find(record.word.c_str());
+    const uint32_t* rec = index.find(record.word.c_str(), pool.get());
     if (!rec) {
         return false;
     }

@@ -117,6 +117,48 @@ private:
     std::vector<Bucket> buckets;
 };
 
+// The form index of a loaded lexicon: the same buckets, hashes and order as a
+// CHashMap<const char*, uint32_t, 13, CCalcHashDefault<const char*>> filled by append, but
+// built in one go once every form is known, with the entries of all buckets in three shared
+// arrays, bucket after bucket. Keys are offsets into the pool, values offsets into the record
+// area.
+class CFormIndex {
+public:
+    static constexpr int bits = 13;
+    static constexpr uint32_t bucketCount = 1u << bits;
+    static constexpr uint32_t mask = bucketCount - 1u;
+
+    // Building: count(hash) for every entry, then layOut(), then place(hash, key) for every
+    // entry in insertion order, which gives the entry's slot for setValue.
+    void count(uint32_t hash) { ++next[(hash & mask) + 1]; }
+    void layOut(uint32_t entries);
+    uint32_t place(uint32_t hash, uint32_t key) {
+        const uint32_t slot = next[hash & mask]++;
+        tags[slot] = tag(hash);
+        keys[slot] = key;
+        return slot;
+    }
+    void setValue(uint32_t slot, uint32_t value) { values[slot] = value; }
+
+    // The value of the newest entry whose key spells `key`, or null.
+    const uint32_t* find(const char* key, const char* pool) const;
+    std::size_t size() const { return entryCount; }
+    // Bytes held per entry.
+    static constexpr std::size_t entryBytes = sizeof(uint16_t) + 2 * sizeof(uint32_t);
+
+private:
+    static uint16_t tag(uint32_t hash) { return static_cast<uint16_t>(hash >> 16); }
+
+    // While building, next[b + 1] counts bucket b; after layOut, start[b] is the first slot of
+    // bucket b and next[b] the slot that the next entry of bucket b takes.
+    std::array<uint32_t, bucketCount + 1> start{};
+    std::array<uint32_t, bucketCount + 1> next{};
+    std::unique_ptr<uint16_t[]> tags;
+    std::unique_ptr<uint32_t[]> keys;
+    std::unique_ptr<uint32_t[]> values;
+    uint32_t entryCount = 0;
+};
+
 // The morphological lexicon: a read-only table of word forms loaded once from a gzip file.
 //
 // Decompressed layout (all integers 32-bit unsigned little-endian):
@@ -143,9 +185,6 @@ public:
     public:
         const char* what() const noexcept override;
     };
-
-    // Form string in the pool -> offset of the form's record in the record area.
-    using FormIndex = CHashMap<const char*, uint32_t, 13, CCalcHashDefault<const char*>>;
 
     // Loads `fileName`; calls `progress` (when set) exactly 23 times on success.
     CPopuni(const char* fileName, const ProgressFunction& progress);
@@ -183,5 +222,5 @@ private:
     uint32_t stringsClaimed = 0;
     std::vector<uint32_t> strings; // string number -> offset of its first byte in the pool
     std::unique_ptr<char[], FreeDeleter> records;
-    FormIndex index;
+    CFormIndex index; // form string -> offset of the form's record in the record area
 };
