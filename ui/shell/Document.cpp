@@ -1,6 +1,7 @@
 #include "ui/shell/Document.h"
 
 #include "document/OpenDocument.h"
+#include "morphology/LexiconLoad.h"
 #include "morphology/Popuni.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
@@ -170,9 +171,19 @@ int TStringGrid::selectedRow() const {
 // --- the window -----------------------------------------------------------------------------
 
 TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress)
+    : TDocumentForm(owner, progress, nullptr) {}
+
+TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress,
+                             std::unique_ptr<CLexiconLoad> loading)
     : QMainWindow(owner), toDisplay("ISO-8859-2", "CP1250"), fromDisplay("CP1250", "ISO-8859-2") {
     setObjectName(QStringLiteral("DocumentForm"));
-    lexicon = std::make_unique<CPopuni>(lexiconFile, progress);
+    if (loading) {
+        loading->opened();
+        lexiconLoading = std::move(loading);
+        lexiconProgress = progress;
+    } else {
+        lexicon = std::make_unique<CPopuni>(lexiconFile, progress);
+    }
 
     resize(838, 647);
     setWindowTitle(QStringLiteral("Lumo"));
@@ -216,6 +227,18 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress)
 }
 
 TDocumentForm::~TDocumentForm() = default;
+
+std::unique_ptr<CLexiconLoad> TDocumentForm::startLexiconLoad() {
+    return std::make_unique<CLexiconLoad>(lexiconFile);
+}
+
+void TDocumentForm::finishLexicon() {
+    if (lexiconLoading) {
+        // Dropped first, so that a failed load is not waited for twice.
+        const std::unique_ptr<CLexiconLoad> loading = std::move(lexiconLoading);
+        lexicon = loading->take(lexiconProgress);
+    }
+}
 
 CRtfTraversal* TDocumentForm::writer() const {
     return document ? &document->writer() : nullptr;
@@ -366,6 +389,7 @@ bool TDocumentForm::openDocument() {
     // the shown document, its lists and its search whole.
     std::unique_ptr<COpenDocument> opened;
     try {
+        finishLexicon();
         opened = COpenDocument::open(name, *lexicon, rtfFile);
     } catch (const std::bad_alloc&) {
         showError(cannotOpen(QStringLiteral("Za dokument nema dovoljno memorije.")));

@@ -15,6 +15,7 @@
 #include "text/StringUtils.h"
 #include "util/Progress.h"
 
+class CLexiconLoad;
 class COpenDocument;
 class CPopuni;
 class CRtfTraversal;
@@ -96,7 +97,19 @@ public:
     // Loads the lexicon from the working directory, calling `progress` at each of its steps.
     // Throws CPopuni::FileNotFoundException when the lexicon file is missing.
     explicit TDocumentForm(QWidget* owner = nullptr, const ProgressFunction& progress = {});
+    // Takes over a load of the window's lexicon begun by startLexiconLoad; it goes on beside
+    // start-up until finishLexicon(), which makes its progress calls. Throws as the other
+    // constructor does when the file cannot be opened.
+    TDocumentForm(QWidget* owner, const ProgressFunction& progress,
+                  std::unique_ptr<CLexiconLoad> loading);
+    // Begins loading the window's lexicon on a thread of its own, so that start-up can go on
+    // meanwhile.
+    static std::unique_ptr<CLexiconLoad> startLexiconLoad();
     ~TDocumentForm() override;
+
+    // Waits for a lexicon still loading beside start-up, then makes its progress calls; throws
+    // what its load threw, as the constructor would have.
+    void finishLexicon();
 
     // The about box and the search dialog that start-up creates (not owned). Without a
     // search dialog the window makes its own on first use.
@@ -175,6 +188,8 @@ private:
     QString display(const std::string& iso);
 
     std::unique_ptr<CPopuni> lexicon;
+    std::unique_ptr<CLexiconLoad> lexiconLoading;
+    ProgressFunction lexiconProgress;
     CStringUtils::CStringConverter toDisplay;
     CStringUtils::CStringConverter fromDisplay;
     QString fileName;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available) {
@@ -57,13 +58,9 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
 
     LumoWindows windows;
     windows.mainForm = createMainForm(StartupProgress());
-    windows.mainForm->show();
     windows.browser = std::make_unique<TEurovocWinForm>();
-    windows.browser->show();
-    if (const QScreen* screen = windows.mainForm->screen()) {
-        PlaceSideBySide(*windows.mainForm, *windows.browser, screen->availableGeometry());
-    }
-    if (auto* document = qobject_cast<TDocumentForm*>(windows.mainForm.get())) {
+    auto* document = qobject_cast<TDocumentForm*>(windows.mainForm.get());
+    if (document) {
         document->setBrowser(windows.browser.get());
     }
     if (createWordSearch) {
@@ -72,6 +69,16 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
     windows.about = std::make_unique<TAboutBox>(windows.mainForm.get());
     if (joinAbout) {
         joinAbout(windows.mainForm.get(), windows.about.get());
+    }
+    // A lexicon that loaded beside the work above is complete before either window shows,
+    // and a damaged one ends start-up as it would have in the main form's constructor.
+    if (document) {
+        document->finishLexicon();
+    }
+    windows.mainForm->show();
+    windows.browser->show();
+    if (const QScreen* screen = windows.mainForm->screen()) {
+        PlaceSideBySide(*windows.mainForm, *windows.browser, screen->availableGeometry());
     }
 
     splash->close();
@@ -91,8 +98,9 @@ public:
     }
 };
 
-// For timing start-up from outside: with LUMO_QUIT_WHEN_SHOWN set, the message loop ends as
-// soon as both windows are on screen, once the events their showing queued are handled.
+// For timing start-up from outside: with LUMO_QUIT_WHEN_SHOWN set, the process ends as soon
+// as both windows are on screen, once the events their showing queued are handled; tearing
+// the windows down is no part of start-up.
 void QuitOnceShown(const LumoWindows& windows) {
     const QWidget* shown[] = {windows.mainForm.get(), windows.browser.get()};
     for (const QWidget* w : shown) {
@@ -101,7 +109,10 @@ void QuitOnceShown(const LumoWindows& windows) {
             return;
         }
     }
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(0, [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 // Lumo: the document window and the thesaurus browser side by side.
+#include "morphology/LexiconLoad.h"
 #include "tools/ToolMain.h"
 #include "ui/platform/Application.h"
 #include "ui/shell/AboutLumo.h"
@@ -30,12 +31,15 @@ int main(int argc, char** argv) {
         return *done;
     }
 
+    // The lexicon, the longest job of start-up, loads from the first moment while the rest
+    // of start-up goes on; the main form takes it over, and the splash follows its steps once
+    // start-up waits for it.
+    std::unique_ptr<CLexiconLoad> lexicon = TDocumentForm::startLexiconLoad();
     TApplication app(argc, argv);
     return RunLumo(
         app,
-        [](const ProgressFunction& progress) -> std::unique_ptr<QWidget> {
-            // Loads the lexicon while it is built; the splash follows its steps.
-            return std::make_unique<TDocumentForm>(nullptr, progress);
+        [&lexicon](const ProgressFunction& progress) -> std::unique_ptr<QWidget> {
+            return std::make_unique<TDocumentForm>(nullptr, progress, std::move(lexicon));
         },
         [](QWidget* mainForm) -> std::unique_ptr<QWidget> {
             auto search = std::make_unique<TInsertPojavnicaForm>(mainForm);

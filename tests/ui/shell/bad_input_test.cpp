@@ -2,6 +2,7 @@
 // thesaurus or document that was open before still there and usable.
 #include "document/XmlTree.h"
 #include "morphology/LexiconBuilder.h"
+#include "morphology/LexiconLoad.h"
 #include "storage/ISISWriter.h"
 #include "ui/browser/EurovocWin.h"
 #include "ui/platform/RichTextView.h"
@@ -284,15 +285,21 @@ TEST_F(BadInput, LexiconsEndStartUpWithTheMessage) {
         if (c.present) {
             WriteBytes(path("vjesnik-ucenje.kelda-2.0-1-ea.bin.gz"), c.bytes);
         }
-        int result = -1;
-        const QString message = MessageOf([&] {
-            result = RunLumo(*qApp, [](const ProgressFunction& progress) {
-                return std::make_unique<TDocumentForm>(nullptr, progress);
+        // Loaded by the main form's constructor, and loading beside start-up as Lumo does.
+        for (const bool beside : {false, true}) {
+            SCOPED_TRACE(beside ? "beside start-up" : "in the constructor");
+            int result = -1;
+            const QString message = MessageOf([&] {
+                result = RunLumo(*qApp, [beside](const ProgressFunction& progress) {
+                    return beside ? std::make_unique<TDocumentForm>(
+                                        nullptr, progress, TDocumentForm::startLexiconLoad())
+                                  : std::make_unique<TDocumentForm>(nullptr, progress);
+                });
             });
-        });
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(message, QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. "
-                                          "Ponovno pokrenite program."));
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(message, QStringLiteral("Greska|Dogodila se greska pri izvodjenju programa. "
+                                              "Ponovno pokrenite program."));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "morphology/LexiconBuilder.h"
+#include "morphology/LexiconLoad.h"
 #include "morphology/Popuni.h"
 #include "ui/browser/EurovocWin.h"
 #include "ui/platform/Application.h"
@@ -198,6 +199,29 @@ TEST_F(DocumentWindow, MissingLexiconFailsCreation) {
     QTemporaryDir empty;
     QDir::setCurrent(empty.path());
     EXPECT_THROW(TDocumentForm failing, CPopuni::FileNotFoundException);
+    QDir::setCurrent(work->path());
+}
+
+// As Lumo starts: the lexicon loads beside start-up, its steps come once start-up waits for
+// it, and the window then works as one that loaded it itself.
+TEST_F(DocumentWindow, TakesOverALexiconLoadingBesideStartUp) {
+    int calls = 0;
+    form = std::make_unique<TDocumentForm>(
+        nullptr, [&calls] { ++calls; }, TDocumentForm::startLexiconLoad());
+    EXPECT_EQ(calls, 0);
+    form->finishLexicon();
+    EXPECT_EQ(calls, 23);
+    form->finishLexicon(); // once only
+    EXPECT_EQ(calls, 23);
+    view = Part<RichTextView>(*form, "RichEdit1");
+    StringGrid2 = Part<TStringGrid>(*form, "StringGrid2");
+    open("styled.xml");
+    EXPECT_GT(StringGrid2->model()->rowCount(), 0); // lemmas found in the lexicon
+
+    QTemporaryDir empty;
+    QDir::setCurrent(empty.path());
+    EXPECT_THROW(TDocumentForm(nullptr, {}, TDocumentForm::startLexiconLoad()),
+                 CPopuni::FileNotFoundException);
     QDir::setCurrent(work->path());
 }
 
