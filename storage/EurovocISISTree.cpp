@@ -36,6 +36,7 @@ bool CEurovocISISTree::DatabaseFileNames(const std::string& fileName, std::strin
 
 void CEurovocISISTree::Load(const std::string& fileName, const ProgressFunction& progress,
                             int32_t steps) {
+    damage = CDamage{};
     std::string xrfName;
     std::string mstName;
     if (!DatabaseFileNames(fileName, xrfName, mstName)) {
@@ -88,6 +89,7 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
     int64_t referenced = 0;
     int64_t readable = 0;
     // A damaged file may lack the block with a negative XRFPOS: the file's end stops the walk.
+    bool lastBlockRead = false;
     while (database.ReadXrfBlock(xrfpos, pointers) == 0) {
         ++blocks;
         const int64_t position = database.XrfReadPosition();
@@ -115,12 +117,14 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
             }
         }
         if (xrfpos < 0) {
+            lastBlockRead = true;
             break;
         }
     }
     if (blocks == 0 || (referenced > 0 && readable == 0)) {
         throw LoadException();
     }
+    damage.damaged = !lastBlockRead || readable < referenced;
 }
 
 void CEurovocISISTree::HandleRecord(const std::vector<CISISDatabase::CDirEntry>& entries,

@@ -42,6 +42,7 @@ std::size_t ExpectedRecords(const std::string& fileName) {
 
 void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& progress,
                            int32_t steps) {
+    damage = CDamage{};
     try {
         nodes.reserve(nodes.size() + ExpectedRecords(fileName) + 1);
         nodes.emplace_back(); // the record being read
@@ -52,7 +53,8 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
             ++calls;
         }
         const size_t before = nodes.size() - 1;
-        const int result = ThesaurusXml::Read(fileName, *this).status;
+        const ThesaurusXml::CResult read = ThesaurusXml::Read(fileName, *this);
+        const int result = read.status;
         nodes.pop_back();
         const bool anyRecord = nodes.size() > before;
         // Unreadable, or not well-formed without a single record before the error (random
@@ -61,6 +63,8 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
         if (result < 0 || (result > 0 && !anyRecord)) {
             throw LoadException();
         }
+        damage.damaged = result > 0;
+        damage.cutFields = read.cutFields;
         FinishLoad(progress, steps, calls);
     } catch (...) {
         ResetToRoot();

@@ -23,6 +23,8 @@ struct CState {
     xmlParserCtxtPtr context = nullptr;
     TermText::CSubfieldTable subfields;
     std::string collected;
+    bool collectedCut = false; // text since the element started went past kMostFieldText
+    int64_t cutFields = 0;
     std::string qualified;
     std::exception_ptr failure;
     // Names told apart once per parse: libxml2 hands every start and end of an element the
@@ -86,6 +88,7 @@ void OnStart(void* userData, const xmlChar* localName, const xmlChar* prefix, co
     Guarded(userData, [&](CState& state) {
         const CName& name = Classify(state, localName, prefix);
         state.collected.clear();
+        state.collectedCut = false;
         if (name.record) {
             state.handler.RecordStart();
             return;
@@ -108,6 +111,10 @@ void OnEnd(void* userData, const xmlChar* localName, const xmlChar* prefix, cons
         if (!element.recognized) {
             return;
         }
+        if (state.collectedCut) {
+            ++state.cutFields;
+            state.collectedCut = false;
+        }
         if (element.subfield) {
             state.subfields.Set(element.code, state.collected);
             return;
@@ -119,13 +126,20 @@ void OnEnd(void* userData, const xmlChar* localName, const xmlChar* prefix, cons
 
 void OnCharacters(void* userData, const xmlChar* text, int length) {
     Guarded(userData, [&](CState& state) {
-        state.collected.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        // Blanks between elements pile up here too: what no field can keep is dropped.
+        const std::size_t room = kMostFieldText - state.collected.size();
+        auto size = static_cast<std::size_t>(length);
+        if (size > room) {
+            size = room;
+            state.collectedCut = true;
+        }
+        state.collected.append(reinterpret_cast<const char*>(text), size);
     });
 }
 
 } // namespace
 
-SafeXml::CResult Read(const std::string& fileName, CHandler& handler) {
+CResult Read(const std::string& fileName, CHandler& handler) {
     CState state(handler);
     xmlSAXHandler sax;
     SafeXml::InitHandler(sax, SafeXml::OtherEntities::kEmpty);
@@ -134,11 +148,13 @@ SafeXml::CResult Read(const std::string& fileName, CHandler& handler) {
     sax.characters = OnCharacters;
     sax.ignorableWhitespace = OnCharacters; // as in libxml2's own SAX2 setup
     sax.cdataBlock = OnCharacters;
-    SafeXml::CResult result = SafeXml::ParseFile(
+    CResult result;
+    static_cast<SafeXml::CResult&>(result) = SafeXml::ParseFile(
         fileName, sax, &state, [&](xmlParserCtxtPtr context) { state.context = context; });
     if (state.failure) {
         std::rethrow_exception(state.failure);
     }
+    result.cutFields = state.cutFields;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "thesaurus/EurovocTree.h"
 #include "xml/SafeXml.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +69,17 @@ protected:
     ~CHandler() = default;
 };
 
-// Reads `fileName` (plain or gzip-compressed); the result as SafeXml::ParseFile gives it.
-SafeXml::CResult Read(const std::string& fileName, CHandler& handler);
+// The most text one field or subfield keeps; the rest is cut, so that a file of one huge text
+// (a small gzip file unpacks to gigabytes) costs no more than a sound one.
+constexpr std::size_t kMostFieldText = std::size_t{1} << 20;
+
+// The parser's result as SafeXml::ParseFile gives it, and how many field or subfield texts were
+// cut at kMostFieldText.
+struct CResult : SafeXml::CResult {
+    int64_t cutFields = 0;
+};
+
+// Reads `fileName` (plain or gzip-compressed).
+CResult Read(const std::string& fileName, CHandler& handler);
 
 } // namespace ThesaurusXml

@@ -64,12 +64,15 @@ private:
 } // namespace
 
 int CXmlRecordReader::Read(const std::string& fileName, std::vector<Record>& records,
-                           std::string* problem) {
+                           std::string* problem, int64_t* cutFields) {
     std::vector<Record> read;
     CCollector collector(read);
-    const SafeXml::CResult result = ThesaurusXml::Read(fileName, collector);
+    const ThesaurusXml::CResult result = ThesaurusXml::Read(fileName, collector);
     if (problem != nullptr) {
         *problem = result.errors.First();
+    }
+    if (cutFields != nullptr) {
+        *cutFields = result.cutFields;
     }
     if (result.status < 0) {
         return -1;

@@ -19,7 +19,8 @@ public:
     using Record = std::vector<CField>;
 
     // -1 when the file cannot be read at all; otherwise the records completed before any
-    // well-formedness error. `problem`, when given, receives the parser's first message.
+    // well-formedness error. `problem`, when given, receives the parser's first message;
+    // `cutFields`, how many field texts were cut at ThesaurusXml::kMostFieldText.
     static int Read(const std::string& fileName, std::vector<Record>& records,
-                    std::string* problem = nullptr);
+                    std::string* problem = nullptr, int64_t* cutFields = nullptr);
 };

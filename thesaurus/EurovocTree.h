@@ -61,6 +61,14 @@ public:
 
     class CQuery;
 
+    // What a load that kept what it could read found wrong with the file; nothing for a sound
+    // one. The loaders only record it: the caller tells the user.
+    struct CDamage {
+        bool damaged = false;  // cut or damaged: records after the damage or damaged ones are lost
+        int64_t cutFields = 0; // field texts cut at the loader's bound
+        bool Any() const { return damaged || cutFields != 0; }
+    };
+
     CEurovocTree();
     virtual ~CEurovocTree();
     CEurovocTree(const CEurovocTree&) = delete;
@@ -97,8 +105,12 @@ public:
 
     void PrepareSearchTexts();
 
+    // The records the last load kept (the root not counted).
+    int32_t RecordCount() const { return static_cast<int32_t>(nodes.size()) - 1; }
+
     std::map<int32_t, int32_t> index;
     std::vector<CNode> nodes;
+    CDamage damage; // of the last load
     bool showUF = false;
     int32_t language = 0;
     int32_t searchLanguage = 2;

@@ -248,6 +248,50 @@ TEST(ISISTree, DeletedInactiveAndDamagedRecordsAreSkipped) {
     ASSERT_EQ(tree->nodes.size(), 3u);
     EXPECT_EQ(tree->nodes[1].id, 1);
     EXPECT_EQ(tree->nodes[2].id, 5);
+    EXPECT_TRUE(tree->damage.damaged);
+}
+
+// Damage keeps what can be read and is said; deleted and inactive records are no damage.
+TEST(ISISTree, DamageIsReported) {
+    TempDir dir;
+    CISISWriter writer;
+    for (int mfn = 1; mfn <= 300; ++mfn) {
+        CISISWriter::CRecord record = Record({{900, std::to_string(mfn)}, {800, "head line"}});
+        record.deleted = mfn == 2;
+        record.status = mfn == 3 ? 1 : 0;
+        writer.AddRecord(record);
+    }
+    WriteDatabase(writer, dir / "ths");
+    const std::string mst = ReadFile(dir / "ths.mst");
+    const std::string xrf = ReadFile(dir / "ths.xrf");
+    std::string badRecord = mst;
+    PutInt16(badRecord, static_cast<size_t>(CISISDatabase::RecordPosition(GetInt32(xrf, 40))) + 14,
+             3000); // MFN 10: directory past the record
+    struct Case {
+        const char* name;
+        std::string xrf;
+        std::string mst;
+        bool damaged;
+        int records;
+    } cases[] = {
+        {"sound", xrf, mst, false, 298},
+        {"half the master file", xrf, mst.substr(0, mst.size() / 2), true, -1},
+        {"one damaged record", xrf, badRecord, true, 297},
+        {"cross-reference file without its last block", xrf.substr(0, 512), mst, true, 125},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "t.xrf", c.xrf);
+        WriteFile(dir / "t.mst", c.mst);
+        auto tree = LoadIsis(dir / "t.xrf");
+        EXPECT_EQ(tree->damage.damaged, c.damaged) << c.name;
+        EXPECT_EQ(tree->damage.cutFields, 0) << c.name;
+        if (c.records >= 0) {
+            EXPECT_EQ(tree->RecordCount(), c.records) << c.name;
+        } else {
+            EXPECT_GT(tree->RecordCount(), 100) << c.name;
+            EXPECT_LT(tree->RecordCount(), 200) << c.name;
+        }
+    }
 }
 
 // Files that are no database at all are refused rather than shown as an empty thesaurus.

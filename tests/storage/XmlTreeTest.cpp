@@ -1,6 +1,8 @@
 #include "StorageFixtures.h"
 
 #include "storage/EurovocXmlTree.h"
+#include "storage/XmlRecordReader.h"
+#include "tests/MemoryLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -182,10 +184,95 @@ TEST(XmlTree, CutOffFileKeepsTheRecordsBeforeTheCut) {
     ASSERT_EQ(tree->nodes.size(), 3u);
     EXPECT_EQ(tree->nodes[1].id, 12);
     EXPECT_EQ(tree->nodes[2].id, 13);
+    EXPECT_TRUE(tree->damage.damaged); // and says that it is not the whole file
 
     // Well-formed without records: an empty thesaurus.
     WriteFile(dir / "none.xml", "<THESAURUS/>");
     EXPECT_EQ(LoadXml(dir / "none.xml")->nodes.size(), 1u);
+}
+
+TEST(XmlTree, DamagedGzipKeepsWhatWasReadAndSaysSo) {
+    TempDir dir;
+    std::string xml = "<THESAURUS>";
+    for (int id = 1; id <= 20000; ++id) {
+        xml += "<RECORD><Tag_900>" + std::to_string(id) + "</Tag_900></RECORD>\n";
+    }
+    xml += "</THESAURUS>";
+    WriteGzip(dir / "t.xml.gz", xml);
+    const std::string packed = ReadFile(dir / "t.xml.gz");
+    std::string badCrc = packed;
+    badCrc[badCrc.size() - 6] = static_cast<char>(badCrc[badCrc.size() - 6] ^ 0x5a);
+    WriteFile(dir / "crc.xml.gz", badCrc);
+    WriteFile(dir / "cut.xml.gz", packed.substr(0, packed.size() / 2));
+
+    auto sound = LoadXml(dir / "t.xml.gz");
+    EXPECT_EQ(sound->RecordCount(), 20000);
+    EXPECT_FALSE(sound->damage.Any());
+    for (const char* name : {"crc.xml.gz", "cut.xml.gz"}) {
+        auto tree = LoadXml(dir / name);
+        EXPECT_GT(tree->RecordCount(), 0) << name;
+        EXPECT_LT(tree->RecordCount(), 20000) << name;
+        EXPECT_TRUE(tree->damage.damaged) << name;
+        EXPECT_EQ(tree->damage.cutFields, 0) << name;
+    }
+}
+
+// One record, then blanks that unpack from a small .gz to hundreds of megabytes: memory
+// follows the records kept, not the blanks, in the loader and in isisbuild's reader alike.
+TEST(XmlTree, GzipBombOfBlanksTakesNoMoreMemoryThanItsRecords) {
+    TempDir dir;
+    const std::string bomb = dir / "bomb.xml.gz";
+    {
+        gzFile file = gzopen(bomb.c_str(), "wb9");
+        ASSERT_NE(file, nullptr);
+        const std::string head = "<T><RECORD><Tag_900>12</Tag_900></RECORD>";
+        gzwrite(file, head.data(), static_cast<unsigned>(head.size()));
+        const std::string blanks(std::size_t{1} << 20, ' ');
+        for (int i = 0; i < 192; ++i) {
+            gzwrite(file, blanks.data(), static_cast<unsigned>(blanks.size()));
+        }
+        gzwrite(file, "</T>", 4);
+        gzclose(file);
+    }
+    ASSERT_LT(std::filesystem::file_size(bomb), 1u << 20);
+    constexpr std::size_t kGrowth = std::size_t{96} << 20;
+    EXPECT_TRUE(RunsWithinMemory(kGrowth, [&] {
+        CEurovocXmlTree tree;
+        tree.Load(bomb, nullptr, 0);
+        if (tree.RecordCount() != 1 || tree.damage.Any()) {
+            throw std::runtime_error("wrong records");
+        }
+    }));
+    EXPECT_TRUE(RunsWithinMemory(kGrowth, [&] {
+        std::vector<CXmlRecordReader::Record> records;
+        if (CXmlRecordReader::Read(bomb, records) != 0 || records.size() != 1) {
+            throw std::runtime_error("wrong records");
+        }
+    }));
+}
+
+// A field's text is kept up to a bound; past it, it is cut and the cut is counted.
+TEST(XmlTree, FieldTextPastTheBoundIsCutAndCounted) {
+    TempDir dir;
+    const std::string huge(ThesaurusXml::kMostFieldText * 2 + 5, 'x');
+    WriteFile(dir / "t.xml",
+              "<T><RECORD><Tag_900>12</Tag_900><Tag_800>" + huge +
+                  "</Tag_800><Tag_250><Tag_250_a>" + huge +
+                  "</Tag_250_a></Tag_250></RECORD>"
+                  "<RECORD><Tag_900>13</Tag_900><Tag_800>short</Tag_800></RECORD></T>");
+    auto tree = LoadXml(dir / "t.xml");
+    ASSERT_EQ(tree->RecordCount(), 2);
+    EXPECT_FALSE(tree->damage.damaged);
+    EXPECT_EQ(tree->damage.cutFields, 2);
+    EXPECT_EQ(tree->Resolve(12).term[0].size(), ThesaurusXml::kMostFieldText);
+    ASSERT_EQ(tree->Resolve(12).headLines.size(), 1u);
+    EXPECT_EQ(tree->Resolve(12).headLines[0].size(), ThesaurusXml::kMostFieldText);
+    EXPECT_EQ(tree->Resolve(13).headLines, (std::vector<std::string>{"short"}));
+
+    std::vector<CXmlRecordReader::Record> records;
+    int64_t cut = 0;
+    EXPECT_EQ(CXmlRecordReader::Read(dir / "t.xml", records, nullptr, &cut), 0);
+    EXPECT_EQ(cut, 2);
 }
 
 TEST(XmlTree, GzipEqualsPlain) {

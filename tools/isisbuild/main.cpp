@@ -5,6 +5,7 @@
 #include "text/StringUtils.h"
 #include "tools/ToolMain.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     try {
         std::vector<CXmlRecordReader::Record> records;
         std::string problem;
-        const int result = CXmlRecordReader::Read(input, records, &problem);
+        int64_t cutFields = 0;
+        const int result = CXmlRecordReader::Read(input, records, &problem, &cutFields);
         if (result != 0) {
             std::string reason = result < 0 ? "cannot be read" : "is not well-formed XML";
             if (result > 0 && !problem.empty()) {
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
             }
         }
         writer.Write(master, crossReference);
+        if (cutFields != 0) {
+            std::fprintf(stderr, "isisbuild: %s: %lld field texts cut at 1 MB\n", input.c_str(),
+                         static_cast<long long>(cutFields));
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "isisbuild: %s\n", error.what());
         return 1;

@@ -2,6 +2,7 @@
 #include "thesaurus/EurovocTree.h"
 #include "tools/lumo-cli/Cli.h"
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <vector>
@@ -15,6 +16,19 @@ std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
         tree->Load(fileName, nullptr, 0);
     } catch (const CEurovocTree::LoadException&) {
         throw InputError(fileName + ": not a readable thesaurus database");
+    }
+    // What could be read is used; that it is not all of the file is said once.
+    const CEurovocTree::CDamage& damage = tree->damage;
+    if (damage.Any()) {
+        std::string warning = "lumo-cli: " + fileName + ": ";
+        if (damage.damaged) {
+            warning += "damaged, " + std::to_string(tree->RecordCount()) + " records read";
+        }
+        if (damage.cutFields != 0) {
+            warning += damage.damaged ? "; " : "";
+            warning += std::to_string(damage.cutFields) + " field texts cut at 1 MB";
+        }
+        std::fprintf(stderr, "%s\n", warning.c_str());
     }
     return tree;
 }

@@ -237,6 +237,13 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
     try {
         StartupStep();
         OpenThesaurus("ths.xrf", StartupProgress(), 20);
+        if (tree->damage.Any()) {
+            // Said once the windows are up, not in the middle of the start-up.
+            QTimer::singleShot(0, this,
+                               [this, damage = tree->damage, records = tree->RecordCount()] {
+                                   reportDamage(QStringLiteral("ths.xrf"), damage, records);
+                               });
+        }
     } catch (...) {
     }
     // Watch the pointer leaving the tree also when the default database was missing, so
@@ -513,6 +520,26 @@ void TEurovocWinForm::otvoriBazuClick() {
         return;
     }
     progressBar->hide();
+    if (tree->damage.Any()) {
+        reportDamage(file, tree->damage, tree->RecordCount());
+    }
+}
+
+void TEurovocWinForm::reportDamage(const QString& file, const CEurovocTree::CDamage& damage,
+                                   int32_t records) {
+    std::string details = "Broj pročitanih zapisa: " + std::to_string(records) + ".";
+    if (damage.damaged) {
+        details += " Zapisi iza oštećenja i oštećeni zapisi nisu učitani.";
+    }
+    if (damage.cutFields != 0) {
+        details += " Tekst " + std::to_string(damage.cutFields) +
+                   " polja bio je dulji od 1 MB i skraćen je.";
+    }
+    TMessageBox::show(this, QMessageBox::Warning, toDisplayText("Upozorenje"),
+                      toDisplayText("Baza \"") + file +
+                          toDisplayText(damage.damaged ? "\" je oštećena ili nepotpuna."
+                                                       : "\" nije učitana cijela."),
+                      toDisplayText(details));
 }
 
 // ---- Tree ------------------------------------------------------------------------------

@@ -345,6 +345,36 @@ TEST_F(LumoCli, DamagedInputExitsWithOneAndNamesTheFile) {
     }
 }
 
+// What could be read of a damaged thesaurus is used, and one line on standard error says so.
+TEST_F(LumoCli, DamagedThesaurusWarnsOnceAndGoesOn) {
+    std::string xml = "<THESAURUS>";
+    for (int id = 1; id <= 300; ++id) {
+        xml += "<RECORD><Tag_900>" + std::to_string(id) + "</Tag_900></RECORD>\n";
+    }
+    Write("long.xml", xml + "</THESAURUS>");
+    Write("cut.xml", xml.substr(0, xml.find("<RECORD><Tag_900>101<")));
+    Write("field.xml", "<T><RECORD><Tag_900>1</Tag_900><Tag_800>" +
+                           std::string((std::size_t{1} << 20) + 1, 'x') +
+                           "</Tag_800></RECORD></T>");
+    struct Case {
+        const char* args;
+        std::string warning;
+        std::size_t lines;
+    } cases[] = {
+        {"tree long.xml", "", 300},
+        {"tree cut.xml", "lumo-cli: cut.xml: damaged, 100 records read\n", 100},
+        {"tree field.xml", "lumo-cli: field.xml: 1 field texts cut at 1 MB\n", 1},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 0) << c.args;
+        EXPECT_EQ(run.err, c.warning) << c.args;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')),
+                  c.lines)
+            << c.args;
+    }
+}
+
 TEST_F(LumoCli, WrongUsageExitsWithTwo) {
     for (const char* args : {"",
                              "nonsense",

@@ -1,4 +1,5 @@
 // Drives the thesaurus browser window offscreen: opening, tree, search, hint, find by Id.
+#include "storage/ISISWriter.h"
 #include "ui/browser/EurovocWin.h"
 #include "ui/browser/EurovocWinFind.h"
 #include "ui/platform/Application.h"
@@ -873,6 +874,71 @@ TEST_F(Browser, FailedOpeningOfTheFirstDatabaseLeavesItEmpty) {
     EXPECT_EQ(resultsView->model()->rowCount(), 0);
     Type(U("a"));
     EXPECT_EQ(resultsView->model()->rowCount(), 0);
+}
+
+// A damaged file opened from the menu shows what could be read, and says what was not.
+TEST_F(Browser, DamagedFileIsOpenedAndSaidToBe) {
+    QFile whole(fixture);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray xml = whole.readAll();
+    const QString cut = work.filePath(QStringLiteral("cut.xml"));
+    {
+        std::ofstream out(cut.toStdString(), std::ios::binary);
+        const QByteArray head = xml.left(xml.indexOf("<Tag_900>200<"));
+        out.write(head.constData(), head.size());
+    }
+    ShownMessages();
+    TMessageBox::setNextAnswer(QMessageBox::Ok);
+    TFileDialog::setNextFileName(cut);
+    item("otvoriBazu")->trigger();
+    const std::vector<TMessageBox::Shown> shown = TMessageBox::takeShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, U("Upozorenje"));
+    EXPECT_EQ(shown[0].text, U("Baza \"") + cut + U("\" je oštećena ili nepotpuna."));
+    EXPECT_EQ(shown[0].informativeText,
+              U("Broj pročitanih zapisa: 2. Zapisi iza oštećenja i oštećeni zapisi nisu učitani."));
+    EXPECT_EQ(form->model()->RecordCount(), 2);
+    EXPECT_EQ(treeView->topLevelItemCount(), 1);
+
+    // A sound file says nothing.
+    EXPECT_TRUE(OpenFile(fixture).isEmpty());
+}
+
+// The default database read only in part: the start-up stays quiet, and once the windows
+// are up the user is told.
+TEST(BrowserStartup, DamagedDefaultDatabaseIsSaidOnceTheWindowIsUp) {
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    CISISWriter writer;
+    for (const char* id : {"1", "2", "3"}) {
+        CISISWriter::CRecord record;
+        record.fields = {{900, id}, {250, "^aPOJAM"}};
+        writer.AddRecord(record);
+    }
+    writer.Write(work.filePath(QStringLiteral("ths.mst")).toStdString(),
+                 work.filePath(QStringLiteral("ths.xrf")).toStdString());
+    QFile xrf(work.filePath(QStringLiteral("ths.xrf")));
+    ASSERT_TRUE(xrf.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(xrf.seek(12)); // the pointer of MFN 3, to a block past the master file's end
+    const char pointer[4] = {0, static_cast<char>(0x90), 1, 0};
+    ASSERT_EQ(xrf.write(pointer, 4), 4);
+    xrf.close();
+
+    ShownMessages();
+    TMessageBox::setNextAnswer(QMessageBox::Ok);
+    auto form = std::make_unique<TEurovocWinForm>();
+    EXPECT_TRUE(ShownMessages().isEmpty());
+    EXPECT_EQ(form->model()->RecordCount(), 2);
+    form->show();
+    QTest::qWait(1);
+    const std::vector<TMessageBox::Shown> shown = TMessageBox::takeShown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, U("Baza \"ths.xrf\" je oštećena ili nepotpuna."));
+    EXPECT_TRUE(shown[0].informativeText.startsWith(U("Broj pročitanih zapisa: 2.")));
+    TMessageBox::discardAnswers();
+    form.reset();
+    QDir::setCurrent(previous);
 }
 
 // Not a check: a picture of the browser for a person to look at.
