@@ -323,6 +323,7 @@ bool StyleTableReader::readStreaming(const std::string& fileName, Table& table) 
     const SafeXml::CResult result = SafeXml::ParseFile(
         fileName, sax, nullptr, [&s](xmlParserCtxtPtr ctxt) { ctxt->_private = &s; });
     if (result.status < 0) {
+        table.problem = "datoteka se ne može pročitati";
         return true; // unreadable: no table, as in the tree reader
     }
     const bool wellFormed = result.status == 0;
@@ -330,6 +331,7 @@ bool StyleTableReader::readStreaming(const std::string& fileName, Table& table) 
         return false;
     }
     if (!wellFormed) {
+        table.problem = result.errors.First();
         return true;
     }
     if (s.section == StreamState::Kind::element) {
@@ -355,6 +357,7 @@ StyleTableReader::Table StyleTableReader::readTree(const std::string& fileName) 
     SafeXml::CErrors errors;
     xmlDoc* doc = SafeXml::ReadTree(fileName, errors);
     if (!doc) {
+        table.problem = errors.Any() ? errors.First() : "datoteka se ne može pročitati";
         return table;
     }
     const xmlNode* root = xmlDocGetRootElement(doc);
@@ -405,6 +408,7 @@ Commands::Commands(const std::string& fileName) {
     }
     styleCount = table.count;
     styles = std::move(table.styles);
+    problem = std::move(table.problem);
 }
 
 const StyleClass& Commands::item(int32_t index) const {

@@ -54,9 +54,13 @@ public:
     int32_t count() const { return styleCount; }
     // The style at 0-based `index` (style number - 1); an empty style outside the table.
     const StyleClass& item(int32_t index) const;
+    // Why the file could not be read whole, and so the table may lack styles it has (the
+    // parser's first message); empty when it was read.
+    const std::string& readProblem() const { return problem; }
 
 private:
     int32_t styleCount = 0;
+    std::string problem;
     // Only the styles that the section fills are stored; numbers up to styleCount beyond them
     // are empty styles.
     std::vector<StyleClass> styles;

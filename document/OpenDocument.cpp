@@ -9,5 +9,10 @@ std::unique_ptr<COpenDocument> COpenDocument::open(const std::string& fileName,
                                                    const std::string& rtfFileName) {
     std::unique_ptr<COpenDocument> document(new COpenDocument(fileName, lexicon, rtfFileName));
     document->xmlTree.parse(fileName, document->dictionary);
+    // A document read whole whose style table was not would show without its styles.
+    if (!document->styles.readProblem().empty()) {
+        throw CXmlTree::xError("tablica stilova ne može se pročitati cijela (" +
+                               document->styles.readProblem() + ").");
+    }
     return document;
 }

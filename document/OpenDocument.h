@@ -20,7 +20,7 @@ class COpenDocument {
 public:
     // Reads `fileName`; the writer writes to `rtfFileName` when it runs. `lexicon` must
     // outlive the document. Throws CXmlTree::xError (with its cause) when the document
-    // cannot be read.
+    // cannot be read, or its style table cannot be read whole.
     static std::unique_ptr<COpenDocument> open(const std::string& fileName, const CPopuni& lexicon,
                                                const std::string& rtfFileName);
 

@@ -15,6 +15,8 @@ namespace StyleTableReader {
 struct Table {
     int32_t count = 0;
     std::vector<StyleClass> styles; // at most count
+    // Why the file could not be read whole (the parser's first message); empty when it was.
+    std::string problem;
 };
 
 // False when the tree reader has to read the file instead (`table` is then unspecified).

@@ -424,6 +424,8 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     std::vector<char> chunk(1u << 16);
     in.read(chunk.data(), 4);
     const auto head = static_cast<int>(in.gcount());
+    SafeXml::CAttributeLimit attributes;
+    attributes.Scan(chunk.data(), static_cast<std::size_t>(head));
     SafeXml::CErrors errors;
     SafeXml::CParseScope scope(errors);
     xmlParserCtxtPtr ctxt = SafeXml::NewPushParser(sax, &reader, chunk.data(), head);
@@ -435,7 +437,9 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     while (ok && !reader.failed && in) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const auto got = static_cast<int>(in.gcount());
-        if (got > 0) {
+        if (!attributes.Scan(chunk.data(), static_cast<std::size_t>(std::max(got, 0)))) {
+            ok = false; // refused before libxml2 spends minutes on it
+        } else if (got > 0) {
             ok = xmlParseChunk(ctxt, chunk.data(), got, 0) == 0;
         }
     }
@@ -447,7 +451,10 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     const bool wellFormed = ok && ctxt->wellFormed != 0 && !reader.failed;
     std::string cause;
     if (!wellFormed && !reader.error) {
-        cause = readError ? "datoteka se ne može pročitati do kraja." : parseErrorCause(ctxt);
+        cause = attributes.Exceeded() ? "jedan element ima više od " +
+                                            std::to_string(SafeXml::kMostAttributes) + " atributa."
+                : readError ? "datoteka se ne može pročitati do kraja."
+                            : parseErrorCause(ctxt);
     }
     reader.ctxt = nullptr;
     SafeXml::FreeContext(ctxt);

@@ -75,6 +75,7 @@ void CollectGeneric(void* errors, const char* format, ...) {
 // error: the parser stops there instead of taking it as the end of the document.
 struct CSource {
     CGzipReader file;
+    CAttributeLimit attributes;
     long long delivered = 0;
     bool failed = false;
 
@@ -88,6 +89,9 @@ int ReadSource(void* context, char* buffer, int length) {
     const int64_t read = source->file.Read(buffer, static_cast<std::size_t>(length));
     if (read < 0) {
         source->failed = true;
+        return -1;
+    }
+    if (!source->attributes.Scan(buffer, static_cast<std::size_t>(read))) {
         return -1;
     }
     source->delivered += read;
@@ -195,8 +199,103 @@ CResult ParseFile(const std::string& fileName, xmlSAXHandler& handler, void* use
     CloseSource(&source);
     if (source.Unreadable()) {
         result.status = -1;
+    } else if (source.attributes.Exceeded()) {
+        result.status = result.status > 0 ? result.status : 1;
+        result.errors.PutFirst(CAttributeLimit::Message());
     }
     return result;
+}
+
+void CErrors::PutFirst(const std::string& message) {
+    first = message;
+    count = count > 0 ? count : 1;
+}
+
+const char* CAttributeLimit::Message() {
+    return "an element has more than 10000 attributes";
+}
+
+bool CAttributeLimit::Scan(const char* bytes, std::size_t size) {
+    static_assert(kMostAttributes == 10000, "the message names the limit");
+    const char* at = bytes;
+    const char* const end = bytes + size;
+    const auto skip = [this](const char* until) {
+        state = State::kSkip;
+        skipEnd = until;
+        skipMatched = 0;
+    };
+    while (at < end && !exceeded) {
+        switch (state) {
+        case State::kText: {
+            const void* open = std::memchr(at, '<', static_cast<std::size_t>(end - at));
+            if (open == nullptr) {
+                return true;
+            }
+            at = static_cast<const char*>(open) + 1;
+            state = State::kOpen;
+            opening.clear();
+            break;
+        }
+        case State::kOpen: {
+            // Comments, CDATA sections, declarations, processing instructions and end tags
+            // are skipped; anything else opens a start tag.
+            opening += *at++;
+            static const std::string comment = "!--";
+            static const std::string cdata = "![CDATA[";
+            if (opening[0] == '?') {
+                skip("?>");
+            } else if (opening[0] == '/') {
+                skip(">");
+            } else if (opening[0] != '!') {
+                state = State::kTag;
+                attributes = 0;
+                --at; // the name's first byte is part of the tag
+            } else if (opening == comment) {
+                skip("-->");
+            } else if (opening == cdata) {
+                skip("]]>");
+            } else if (comment.compare(0, opening.size(), opening) != 0 &&
+                       cdata.compare(0, opening.size(), opening) != 0) {
+                skip(">");
+                --at; // it may be the '>' itself
+            }
+            break;
+        }
+        case State::kTag: {
+            const char c = *at++;
+            if (c == '"' || c == '\'') {
+                state = State::kQuoted;
+                quote = c;
+            } else if (c == '=') {
+                exceeded = ++attributes > kMostAttributes;
+            } else if (c == '>') {
+                state = State::kText;
+            }
+            break;
+        }
+        case State::kQuoted: {
+            const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
+            if (close == nullptr) {
+                return true;
+            }
+            at = static_cast<const char*>(close) + 1;
+            state = State::kTag;
+            break;
+        }
+        case State::kSkip: {
+            const char c = *at++;
+            if (c == skipEnd[skipMatched]) {
+                if (skipEnd[++skipMatched] == '\0') {
+                    state = State::kText;
+                }
+            } else if (!(skipMatched == 2 && c == skipEnd[0] && skipEnd[1] == skipEnd[0])) {
+                skipMatched = c == skipEnd[0] ? 1 : 0; // "--->" and "]]]>" end too
+            }
+            break;
+        }
+        }
+    }
+    return !exceeded;
 }
 
 xmlDocPtr ReadTree(const std::string& fileName, CErrors& errors) {
@@ -215,12 +314,15 @@ xmlDocPtr ReadTree(const std::string& fileName, CErrors& errors) {
     }
     xmlParseDocument(context);
     xmlDocPtr document = nullptr;
-    if (context->wellFormed != 0 && !source.Unreadable()) {
+    if (context->wellFormed != 0 && !source.Unreadable() && !source.attributes.Exceeded()) {
         document = context->myDoc;
         context->myDoc = nullptr;
     }
     FreeContext(context);
     CloseSource(&source);
+    if (source.attributes.Exceeded()) {
+        errors.PutFirst(CAttributeLimit::Message());
+    }
     return document;
 }
 

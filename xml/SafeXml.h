@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     int Count() const { return count; }
     // The first message as one line: "line 3: Opening and ending tag mismatch: a and b".
     const std::string& First() const { return first; }
+    // Puts `message` first: the cause of a parse that we stopped, ahead of what the parser
+    // said about being stopped.
+    void PutFirst(const std::string& message);
 
 private:
     int count = 0;
@@ -56,6 +60,30 @@ private:
     void* previousStructuredContext;
     xmlGenericErrorFunc previousGeneric;
     void* previousGenericContext;
+};
+
+// libxml2 checks each attribute of an element against all the others before it: one element
+// with 200,000 attributes takes minutes. The bytes go through this scan before the parser
+// sees them, and a start tag with more than kMostAttributes attributes stops the parse.
+constexpr int kMostAttributes = 10000;
+
+class CAttributeLimit {
+public:
+    // False from the first start tag (in these bytes or earlier ones) that has too many.
+    bool Scan(const char* bytes, std::size_t size);
+    bool Exceeded() const { return exceeded; }
+    // The message of an exceeded limit, in the form of the parser's messages.
+    static const char* Message();
+
+private:
+    enum class State { kText, kOpen, kTag, kQuoted, kSkip };
+    State state = State::kText;
+    char quote = 0;
+    const char* skipEnd = nullptr; // what ends the markup being skipped: "-->", "?>", ">"
+    int skipMatched = 0;
+    int attributes = 0;
+    bool exceeded = false;
+    std::string opening; // the bytes after '<' while it is not yet known what they open
 };
 
 // The options every parse runs with: no network, no DTD, entities left as references.

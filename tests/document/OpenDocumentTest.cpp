@@ -29,6 +29,30 @@ TEST(OpenDocument, ReadsTheDocumentWithItsStylesDictionaryAndWriter) {
     EXPECT_EQ(doc->writer().viewOffsetOf(found), 1);
 }
 
+// One element with many attributes, written "a0="" a1="" ..."
+std::string ManyAttributes(int count) {
+    std::string tag = "<p";
+    for (int i = 0; i < count; ++i) {
+        tag += " a" + std::to_string(i) + "=\"\"";
+    }
+    return tag + ">Knjiga</p>";
+}
+
+// A style table nested or long beyond what libxml2 builds a tree of; the document type
+// declaration sends it to the tree reader.
+std::string StyleTableBeyondTheTree(bool deep) {
+    std::string value = "p";
+    if (deep) {
+        for (int i = 0; i < 300; ++i) {
+            value = "<e>" + value + "</e>";
+        }
+    } else {
+        value += std::string((std::size_t{10} << 20) + 10, ' ');
+    }
+    return "<!DOCTYPE d><d><p styleNum=\"1\">Knjiga</p><styles><class num=\"1\"><htmlTag>" + value +
+           "</htmlTag></class></styles></d>";
+}
+
 TEST(OpenDocument, AFailureNamesItsCause) {
     const auto dir = workDir();
     const auto rtf = dir / "out.rtf";
@@ -38,6 +62,15 @@ TEST(OpenDocument, AFailureNamesItsCause) {
     } cases[] = {
         {writeDoc(dir, "<d><p>a</d>", "broken.xml"), "nije ispravan XML (redak 1: "},
         {(dir / "absent.xml").string(), "datoteka ne postoji ili se ne može otvoriti."},
+        // libxml2 compares each attribute with all before it: refused before it starts.
+        {writeDoc(dir, "<d>" + ManyAttributes(200000) + "</d>", "attributes.xml"),
+         "jedan element ima više od 10000 atributa."},
+        // Read whole by the document reader but not by the style table's: refused, not shown
+        // without its styles.
+        {writeDoc(dir, StyleTableBeyondTheTree(true), "deep.xml"),
+         "tablica stilova ne može se pročitati cijela ("},
+        {writeDoc(dir, StyleTableBeyondTheTree(false), "long.xml"),
+         "tablica stilova ne može se pročitati cijela ("},
     };
     for (const Case& c : cases) {
         try {
@@ -48,6 +81,10 @@ TEST(OpenDocument, AFailureNamesItsCause) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(rtf));
+
+    // Just below the bound the document opens.
+    const std::string many = writeDoc(dir, "<d>" + ManyAttributes(10000) + "</d>", "many.xml");
+    EXPECT_EQ(COpenDocument::open(many, smallLexicon(), rtf.string())->dict().countKnownForms(), 1);
 }
 
 } // namespace

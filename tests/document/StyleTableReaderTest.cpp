@@ -128,7 +128,7 @@ TEST(StyleTableReader, StreamingMatchesTheTree) {
         if (c.streamed) {
             EXPECT_EQ(describe(streamed), tree) << c.name;
         }
-        EXPECT_EQ(describe(StyleTableReader::Table{Commands(path).count(), {}}),
+        EXPECT_EQ(describe(StyleTableReader::Table{Commands(path).count(), {}, {}}),
                   tree.substr(0, tree.find(':') + 1))
             << c.name;
     }

@@ -158,4 +158,49 @@ TEST(SafeXml, ScopeRestoresLoaderAndHandlers) {
     EXPECT_EQ(xmlGenericError, generic);
 }
 
+// Only the attributes of start tags count, wherever the bytes are cut.
+TEST(SafeXml, AttributeLimitCountsStartTagsOnly) {
+    std::string many = "<e";
+    for (int i = 0; i <= SafeXml::kMostAttributes; ++i) {
+        many += " a" + std::to_string(i) + "='='";
+    }
+    many += "/>";
+    const std::string equals(SafeXml::kMostAttributes + 5, '=');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"one attribute too many", "<d>" + many + "</d>", true},
+        {"equals signs in quotes", "<d><e a=\"" + equals + "\" b='" + equals + "'/></d>", false},
+        {"in text", "<d>" + equals + "</d>", false},
+        {"in a comment", "<d><!-- <e " + equals + " --->" + "</d>", false},
+        {"in a CDATA section", "<d><![CDATA[<e " + equals + "]]]></d>", false},
+        {"in a processing instruction", "<?pi <e " + equals + "?><d/>", false},
+        {"in a declaration", "<!DOCTYPE d [<!ENTITY x '<e " + equals + "'>]><d/>", false},
+        {"in an end tag", "<d></d " + equals + ">", false},
+        {"after a comment", "<d><!---->" + many + "</d>", true},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, c.bytes.size()}) {
+            SafeXml::CAttributeLimit limit;
+            bool passed = true;
+            for (std::size_t at = 0; at < c.bytes.size(); at += piece) {
+                passed = limit.Scan(c.bytes.data() + at, std::min(piece, c.bytes.size() - at));
+            }
+            EXPECT_EQ(!passed, c.refused) << c.what << ", pieces of " << piece;
+            EXPECT_EQ(limit.Exceeded(), c.refused) << c.what << ", pieces of " << piece;
+        }
+    }
+
+    // A parse stops there, with the limit as its first message.
+    CText seen;
+    const SafeXml::CResult result = Stream(WorkFile("many.xml", "<d>" + many + "</d>"), seen);
+    EXPECT_GT(result.status, 0);
+    EXPECT_EQ(result.errors.First(), "an element has more than 10000 attributes");
+    SafeXml::CErrors errors;
+    EXPECT_EQ(SafeXml::ReadTree(WorkFile("many.xml", "<d>" + many + "</d>"), errors), nullptr);
+    EXPECT_EQ(errors.First(), "an element has more than 10000 attributes");
+}
+
 } // namespace

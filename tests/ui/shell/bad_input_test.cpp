@@ -167,7 +167,8 @@ TEST_F(BadInput, ThesaurusFilesKeepTheOpenThesaurus) {
          {},
          false,
          {QStringLiteral("voda : Id. 7")}},
-        // The damaged record is skipped; the rest of the database opens.
+        // The damaged record is skipped; the rest of the database opens, and the user is
+        // told that it is damaged.
         {"huge field length",
          "dugo.xrf",
          xrf,
@@ -206,10 +207,32 @@ TEST_F(BadInput, ThesaurusFilesKeepTheOpenThesaurus) {
             TypeText(Part<QComboBox>(form, "searchBox")->lineEdit(), QStringLiteral("ž"));
             EXPECT_EQ(Part<QListView>(form, "resultsView")->model()->rowCount(), 1);
         } else {
-            EXPECT_EQ(message, QString());
+            const bool damaged = file.endsWith(QStringLiteral("dugo.xrf"));
+            EXPECT_EQ(message, damaged ? QString::fromUtf8("Upozorenje|Baza \"") + file +
+                                             QString::fromUtf8("\" je oštećena ili nepotpuna.")
+                                       : QString());
             EXPECT_EQ(TopLevel(Part<QTreeWidget>(form, "treeView")), c.topLevel);
         }
     }
+}
+
+std::string ManyAttributes(int count) {
+    std::string xml = "<d><p";
+    for (int i = 0; i < count; ++i) {
+        xml += " a" + std::to_string(i) + "=\"\"";
+    }
+    return xml + ">Knjiga</p></d>";
+}
+
+// Deeper than libxml2 builds a tree; the document type declaration sends the style table to
+// the tree reader.
+std::string DeepStyleTable(int depth) {
+    std::string value = "p";
+    for (int i = 0; i < depth; ++i) {
+        value = "<e>" + value + "</e>";
+    }
+    return "<!DOCTYPE d><d><p styleNum=\"1\">Knjiga</p><styles><class num=\"1\"><htmlTag>" + value +
+           "</htmlTag></class></styles></d>";
 }
 
 TEST_F(BadInput, DocumentsKeepTheOpenDocument) {
@@ -227,6 +250,8 @@ TEST_F(BadInput, DocumentsKeepTheOpenDocument) {
         {"external entity", "vanjski.xml", std::string(externalEntity) + "<d>&x;</d>"},
         {"nested entities", "ugnijezdeni.xml", std::string(nestedEntities) + "<d>&g;</d>"},
         {"styleNum that is no number", "stil.xml", "<d><p styleNum=\"1x\">Knjiga</p></d>"},
+        {"200,000 attributes", "atributi.xml", ManyAttributes(200000)},
+        {"style table nested 300 deep", "stilovi.xml", DeepStyleTable(300)},
     };
     TDocumentForm form;
     form.show();
@@ -248,6 +273,13 @@ TEST_F(BadInput, DocumentsKeepTheOpenDocument) {
         const QString message = MessageOf([&] { opened = form.openFile(file); });
         EXPECT_FALSE(opened);
         EXPECT_TRUE(message.contains(QFileInfo(file).fileName())) << message.toStdString();
+        if (std::string(c.what) == "200,000 attributes") {
+            EXPECT_TRUE(message.contains(QString::fromUtf8("više od 10000 atributa")))
+                << message.toStdString();
+        } else if (std::string(c.what) == "style table nested 300 deep") {
+            EXPECT_TRUE(message.contains(QString::fromUtf8("tablica stilova ne može se pročitati")))
+                << message.toStdString();
+        }
         // Still the previous document: caption, view, lists and search.
         EXPECT_EQ(form.windowTitle(), caption);
         EXPECT_EQ(view->document()->toPlainText(), shown);
