@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DocFixture.h"
+#include "tests/ProcessLimits.h"
 
 namespace {
 
@@ -155,6 +156,32 @@ TEST(RtfTraversal, ReportsAFileThatCannotBeWritten) {
     CRtfTraversal onDirectory((dir / "busy").string(), doc.commands, doc.dict);
     EXPECT_THROW(onDirectory.run(doc.tree, doc.dict), CRtfTraversal::WriteException);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "busy" / "x"));
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// The disk full midway: the previous RTF file stays as it was, and no temporary is left.
+TEST(RtfTraversal, AFullDiskLeavesThePreviousFile) {
+    const auto dir = workDir();
+    std::string text = "<d>";
+    for (int i = 0; i < 20000; ++i) {
+        text += "Dobar dan ";
+    }
+    OpenDoc doc(writeDoc(dir, text + "</d>"));
+    const auto target = dir / "SARNA_tmp.rtf";
+    std::ofstream(target) << "previous";
+    const int status = RunWithFileSizeLimit(64 << 10, [&] {
+        CRtfTraversal rtf(target.string(), doc.commands, doc.dict);
+        try {
+            rtf.run(doc.tree, doc.dict);
+        } catch (const CRtfTraversal::WriteException&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(target), "previous");
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "morphology/Popuni.h"
+#include "tests/ProcessLimits.h"
 #include "tests/TestDir.h"
 #include "text/StringUtils.h"
 
@@ -142,6 +143,29 @@ TEST(LexiconBuilder, ReadsGzipInputAndFailsCleanly) {
                  LexiconBuildError);
     EXPECT_TRUE(std::filesystem::exists(dir / "busy.bin.gz" / "inside"));
     EXPECT_EQ(names(dir), std::vector<std::string>{"busy.bin.gz"});
+}
+
+// The disk full midway: the previous lexicon stays as it was, and no temporary is left.
+TEST(LexiconBuilder, AFullDiskLeavesThePreviousLexicon) {
+    const auto dir = testDir();
+    std::string tsv;
+    for (int i = 0; i < 40000; ++i) {
+        tsv += "oblik" + std::to_string(i) + "\tlema" + std::to_string(i) + "\tN\n";
+    }
+    std::ofstream(dir / "in.tsv", std::ios::binary) << tsv;
+    std::ofstream(dir / "x.bin.gz", std::ios::binary) << "previous";
+    const int status = RunWithFileSizeLimit(16 << 10, [&] {
+        try {
+            BuildLexicon((dir / "in.tsv").string(), (dir / "x.bin.gz").string(), {});
+        } catch (const LexiconBuildError&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    std::ifstream in(dir / "x.bin.gz", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"in.tsv", "x.bin.gz"}));
 }
 
 TEST(LexiconBuilder, ACutOrDamagedGzipInputWritesNothing) {

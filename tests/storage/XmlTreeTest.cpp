@@ -2,7 +2,7 @@
 
 #include "storage/EurovocXmlTree.h"
 #include "storage/XmlRecordReader.h"
-#include "tests/MemoryLimit.h"
+#include "tests/ProcessLimits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "util/AtomicFile.h"
 
 #include "FileHelpers.h"
+#include "tests/ProcessLimits.h"
 
 #include <algorithm>
 #include <vector>
@@ -126,4 +127,36 @@ TEST(AtomicFile, APairIsReplacedWholeOrNotAtAll) {
             EXPECT_EQ(readFile(dir / "a.xrf"), "old xrf");
         }
     }
+}
+
+// A disk that fills up midway (here a file size limit): the old files stay, no temporary.
+TEST(AtomicFile, AFullDiskLeavesTheOldFilesAndNoTemporary) {
+    const fs::path dir = testDir();
+    writeFile(dir / "out.txt", "old");
+    writeFile(dir / "a.mst", "old master");
+    writeFile(dir / "a.xrf", "old xrf");
+    const std::string big(std::size_t{1} << 20, 'x');
+    EXPECT_EQ(RunWithFileSizeLimit(64 << 10,
+                                   [&] {
+                                       CAtomicFile file(dir / "out.txt");
+                                       const bool ok =
+                                           file.Open() && file.Write(big) && file.Commit();
+                                       return ok || file.Error().empty() ? 1 : 0;
+                                   }),
+              0);
+    EXPECT_EQ(RunWithFileSizeLimit(64 << 10,
+                                   [&] {
+                                       CAtomicFile first(dir / "a.mst");
+                                       CAtomicFile second(dir / "a.xrf");
+                                       const bool ok = first.Open() && second.Open() &&
+                                                       first.Write("new master") &&
+                                                       second.Write(big) &&
+                                                       CAtomicFile::CommitPair(first, second);
+                                       return ok ? 1 : 0;
+                                   }),
+              0);
+    EXPECT_EQ(readFile(dir / "out.txt"), "old");
+    EXPECT_EQ(readFile(dir / "a.mst"), "old master");
+    EXPECT_EQ(readFile(dir / "a.xrf"), "old xrf");
+    EXPECT_EQ(listDir(dir), "a.mst a.xrf out.txt");
 }

@@ -1,6 +1,7 @@
 // isisbuild run as a process: what it says, and what the pair it writes loads to.
 #include "storage/EurovocISISTree.h"
 #include "storage/EurovocXmlTree.h"
+#include "tests/ProcessLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,29 @@ TEST_F(Isisbuild, FailureIsOneLine) {
     const BuildRun huge = Build((dir / "huge.xml").string(), (dir / "big.mst").string());
     EXPECT_EQ(huge.status, 1);
     EXPECT_EQ(huge.err, "isisbuild: record 1 is too long for CDS/ISIS\n");
+}
+
+// The disk full midway: the previous pair stays, loads as before, and no temporary is left.
+TEST_F(Isisbuild, AFullDiskLeavesThePreviousPair) {
+    const std::string bundled = std::string(LUMO_TEST_DATA_DIR) + "/../data/thesaurus.xml";
+    ASSERT_EQ(Build(bundled, dir.string()).status, 0);
+    CEurovocISISTree before;
+    before.Load((dir / "ths.xrf").string(), nullptr, 0);
+    std::string xml = "<T>";
+    for (int id = 1; id <= 3000; ++id) {
+        xml += "<RECORD><Tag_900>" + std::to_string(id) + "</Tag_900><Tag_250><Tag_250_a>term " +
+               std::to_string(id) + "</Tag_250_a></Tag_250></RECORD>";
+    }
+    Write("big.xml", xml + "</T>");
+    const int status = RunWithFileSizeLimit(
+        48 << 10, [&] { return Build((dir / "big.xml").string(), dir.string()).status; });
+    EXPECT_EQ(status, 1);
+    CEurovocISISTree after;
+    after.Load((dir / "ths.xrf").string(), nullptr, 0);
+    EXPECT_EQ(Describe(after), Describe(before));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "storage/ISISWriter.h"
+#include "tests/ProcessLimits.h"
 #include "tests/storage/IsisLayouts.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,26 @@ TEST_F(IsisdumpTest, OutputThatCannotBeCreatedFails) {
     EXPECT_NE(message.find("formatirani_izlaz.txt"), std::string::npos);
     EXPECT_NE(message.find("Is a directory"), std::string::npos) << message; // the reason
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// The disk full midway: the previous output stays as it was, and no temporary is left.
+TEST_F(IsisdumpTest, AFullDiskLeavesThePreviousOutput) {
+    CISISWriter writer;
+    for (int mfn = 1; mfn <= 500; ++mfn) {
+        writer.AddRecord(Record({{900, std::to_string(mfn)}, {250, "^a" + std::string(100, 'x')}}));
+    }
+    Write(writer);
+    std::ofstream(dir / "formatirani_izlaz.txt") << "previous";
+    const int status = RunWithFileSizeLimit(16 << 10, [&] {
+        const int raw = Run();
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Read("formatirani_izlaz.txt"), "previous");
+    EXPECT_NE(Read("stderr.txt").find("formatirani_izlaz.txt"), std::string::npos);
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     }

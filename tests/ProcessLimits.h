@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <fstream>
 #include <functional>
+
+// Limits for one piece of a test, run in a child process.
 
 // Whether `body` runs to its end in a child process whose address space may grow by at most
 // `growth` bytes: a reader whose memory follows its input, not what it keeps, fails there
@@ -55,4 +58,33 @@ inline bool RunsWithinMemory(std::size_t growth, const std::function<void()>& bo
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
+}
+
+// The exit status of `body` run in a child process that cannot write a file past `bytes`
+// (as on a full disk: a write past it fails with EFBIG); 2 when it threw, -1 when it did not
+// end by itself.
+inline int RunWithFileSizeLimit(std::size_t bytes, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child < 0) {
+        return -1;
+    }
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(3);
+        }
+        int status = 0;
+        try {
+            status = body();
+        } catch (...) {
+            status = 2;
+        }
+        _exit(status);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
