@@ -1,7 +1,11 @@
 #pragma once
 
+#include "util/ParseInteger.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,7 +75,8 @@ void Compose(const CSubfieldTable& subfields, std::string& out);
 
 // A field or subfield element name of the XML form: "Tag_250", "Tag_250_a" (the fourth
 // character is not examined) or "<anything>-250", "<anything>-250_a" (after the last '-',
-// names of 3 characters or more). Digits are not checked; "Tag" and "Tag_" give tag 0.
+// names of 3 characters or more). The tag is the number the name's digits start with;
+// "Tag", "Tag_" and "Tag_x" give tag 0.
 // `name` ends with a zero byte, as the parser hands names out; it is read in one pass.
 struct CElementName {
     bool recognized = false;
@@ -98,16 +103,19 @@ inline CElementName ParseElementName(const char* name) {
         digits = dash + 1;
     }
     result.recognized = true;
-    uint32_t number = 0; // wraps on absurd names instead of overflowing
-    for (const char* at = digits; *at != '\0'; ++at) {
-        if (*at == '_') {
-            result.subfield = true;
-            result.code = at[1];
-            break;
-        }
-        number = number * 10 + static_cast<uint32_t>(static_cast<unsigned char>(*at) - '0');
+    const char* at = digits;
+    while (*at != '\0' && *at != '_') {
+        ++at;
     }
-    result.tag = static_cast<int32_t>(number);
+    if (*at == '_') {
+        result.subfield = true;
+        result.code = at[1];
+    }
+    // The leading digits; an absurdly long number is no tag of any field.
+    result.tag = static_cast<int32_t>(
+        util::ParseLeading(std::string_view(digits, static_cast<std::size_t>(at - digits)),
+                           util::Sign::None, 0, std::numeric_limits<int32_t>::max())
+            .value);
     return result;
 }
 

@@ -72,6 +72,38 @@ TEST(TermText, Numbers) {
     }
 }
 
+TEST(TermText, ElementNames) {
+    struct Row {
+        const char* name;
+        bool recognized;
+        int32_t tag;
+        bool subfield;
+        char code;
+    } rows[] = {
+        {"Tag_250", true, 250, false, '\0'},
+        {"Tag_250_a", true, 250, true, 'a'},
+        {"X-250_c", true, 250, true, 'c'},
+        {"RT-NT-553_1", true, 553, true, '1'},
+        {"Tag", true, 0, false, '\0'},
+        {"Tag_", true, 0, false, '\0'},
+        {"Tag_x9_a", true, 0, true, 'a'},
+        {"Tag_25x_b", true, 25, true, 'b'},
+        {"Tag_4294967546", true, 2147483647, false, '\0'}, // no wrap back to 250
+        {"RECORD", false, 0, false, '\0'},
+        {"a-1", true, 1, false, '\0'},
+        {"-1", false, 0, false, '\0'},
+    };
+    for (const Row& r : rows) {
+        const TermText::CElementName name = TermText::ParseElementName(r.name);
+        EXPECT_EQ(name.recognized, r.recognized) << r.name;
+        if (r.recognized) {
+            EXPECT_EQ(name.tag, r.tag) << r.name;
+            EXPECT_EQ(name.subfield, r.subfield) << r.name;
+            EXPECT_EQ(name.code, r.code) << r.name;
+        }
+    }
+}
+
 TEST(ISISTree, FileNames) {
     std::string xrf;
     std::string mst;

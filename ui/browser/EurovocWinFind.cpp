@@ -1,6 +1,7 @@
 #include "ui/browser/EurovocWinFind.h"
 
 #include "ui/platform/DisplayText.h"
+#include "util/ParseInteger.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -55,26 +56,10 @@ bool TEurovocWinFindForm::IdEditKeyPress(const QKeyEvent& key) {
 }
 
 int32_t TEurovocWinFindForm::ReadId(const QString& text) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    int64_t value = 0;
-    constexpr int64_t limit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            break;
-        }
-        value = std::min(limit, value * 10 + (c.unicode() - '0'));
-    }
-    if (negative) {
-        value = -value;
-    }
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(util::ParseLeading(text.toStdString(), util::Sign::PlusMinus,
+                                                   std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max())
+                                    .value);
 }
 
 void TEurovocWinFindForm::PronadjiClick() {

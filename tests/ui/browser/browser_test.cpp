@@ -834,7 +834,8 @@ TEST(FindForm, ReadsIdsLikeTheDialog) {
         int32_t id;
     };
     for (const Row& r : {Row{"123", 123}, Row{"", 0}, Row{"12x3", 12}, Row{"-7", -7}, Row{"+8", 8},
-                         Row{"99999999999", 2147483647}}) {
+                         Row{"99999999999", 2147483647}, Row{"-99999999999", -2147483647 - 1},
+                         Row{"-", 0}, Row{"0042", 42}}) {
         EXPECT_EQ(TEurovocWinFindForm::ReadId(QString::fromLatin1(r.text)), r.id) << r.text;
     }
 }
