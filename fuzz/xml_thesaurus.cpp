@@ -62,10 +62,12 @@ std::string Inflated(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     ReadFile(fuzz::WriteInput("thesaurus.xml", input), size);
-    // Off by default while the loader keeps the blanks between elements (issue 17: a gzip
-    // bomb takes memory in proportion to its text, not to the records kept); set
-    // LUMO_FUZZ_GZIP_BOMBS=1 to hunt for such files.
-    static const bool bombs = std::getenv("LUMO_FUZZ_GZIP_BOMBS") != nullptr;
+    // A gzip bomb must take memory in proportion to the records kept, not to its text.
+    // fuzz/run turns this on; LUMO_FUZZ_GZIP_BOMBS=0 (or unset) leaves it off, for speed.
+    static const bool bombs = [] {
+        const char* value = std::getenv("LUMO_FUZZ_GZIP_BOMBS");
+        return value != nullptr && std::string_view(value) != "0";
+    }();
     if (bombs) {
         const std::string packed = Inflated(input);
         ReadFile(fuzz::WriteInput("thesaurus.xml.gz", packed), packed.size());
