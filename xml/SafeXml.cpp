@@ -7,9 +7,11 @@
 
 #include "util/Gzip.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace SafeXml {
 
@@ -211,6 +213,20 @@ void CErrors::PutFirst(const std::string& message) {
     count = count > 0 ? count : 1;
 }
 
+namespace {
+
+// The bytes of a start tag that the scan looks at: the rest are names and blanks.
+constexpr std::array<bool, 256> MakeInTagSpecial() {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'=', '"', '\'', '>'}) {
+        table[c] = true;
+    }
+    return table;
+}
+constexpr std::array<bool, 256> kInTagSpecial = MakeInTagSpecial();
+
+} // namespace
+
 const char* CAttributeLimit::Message() {
     return "an element has more than 10000 attributes";
 }
@@ -239,40 +255,50 @@ bool CAttributeLimit::Scan(const char* bytes, std::size_t size) {
         case State::kOpen: {
             // Comments, CDATA sections, declarations, processing instructions and end tags
             // are skipped; anything else opens a start tag.
-            opening += *at++;
-            static const std::string comment = "!--";
-            static const std::string cdata = "![CDATA[";
-            if (opening[0] == '?') {
-                skip("?>");
-            } else if (opening[0] == '/') {
-                skip(">");
-            } else if (opening[0] != '!') {
-                state = State::kTag;
-                attributes = 0;
-                --at; // the name's first byte is part of the tag
-            } else if (opening == comment) {
+            const char c = *at;
+            if (opening.empty() && c != '!') {
+                if (c == '?' || c == '/') {
+                    skip(c == '?' ? "?>" : ">");
+                    ++at;
+                } else {
+                    state = State::kTag; // the name's first byte is part of the tag
+                    attributes = 0;
+                }
+                break;
+            }
+            opening += c;
+            ++at;
+            constexpr std::string_view comment = "!--";
+            constexpr std::string_view cdata = "![CDATA[";
+            if (opening == comment) {
                 skip("-->");
             } else if (opening == cdata) {
                 skip("]]>");
-            } else if (comment.compare(0, opening.size(), opening) != 0 &&
-                       cdata.compare(0, opening.size(), opening) != 0) {
+            } else if (!comment.starts_with(opening) && !cdata.starts_with(opening)) {
                 skip(">");
                 --at; // it may be the '>' itself
             }
             break;
         }
-        case State::kTag: {
-            const char c = *at++;
-            if (c == '"' || c == '\'') {
-                state = State::kQuoted;
-                quote = c;
-            } else if (c == '=') {
-                exceeded = ++attributes > kMostAttributes;
-            } else if (c == '>') {
-                state = State::kText;
+        case State::kTag:
+            while (at < end && state == State::kTag && !exceeded) {
+                while (at < end && !kInTagSpecial[static_cast<unsigned char>(*at)]) {
+                    ++at; // names and blanks
+                }
+                if (at == end) {
+                    break;
+                }
+                const char c = *at++;
+                if (c == '"' || c == '\'') {
+                    state = State::kQuoted;
+                    quote = c;
+                } else if (c == '=') {
+                    exceeded = ++attributes > kMostAttributes;
+                } else if (c == '>') {
+                    state = State::kText;
+                }
             }
             break;
-        }
         case State::kQuoted: {
             const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
             if (close == nullptr) {
@@ -283,6 +309,13 @@ bool CAttributeLimit::Scan(const char* bytes, std::size_t size) {
             break;
         }
         case State::kSkip: {
+            if (skipMatched == 0) {
+                const void* first = std::memchr(at, skipEnd[0], static_cast<std::size_t>(end - at));
+                if (first == nullptr) {
+                    return true;
+                }
+                at = static_cast<const char*>(first);
+            }
             const char c = *at++;
             if (c == skipEnd[skipMatched]) {
                 if (skipEnd[++skipMatched] == '\0') {
