@@ -238,11 +238,7 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
         StartupStep();
         OpenThesaurus("ths.xrf", StartupProgress(), 20);
         if (tree->damage.Any()) {
-            // Said once the windows are up, not in the middle of the start-up.
-            QTimer::singleShot(0, this,
-                               [this, damage = tree->damage, records = tree->RecordCount()] {
-                                   reportDamage(QStringLiteral("ths.xrf"), damage, records);
-                               });
+            reportStartupDamage(tree->damage, tree->RecordCount());
         }
     } catch (...) {
     }
@@ -523,6 +519,17 @@ void TEurovocWinForm::otvoriBazuClick() {
     if (tree->damage.Any()) {
         reportDamage(file, tree->damage, tree->RecordCount());
     }
+}
+
+void TEurovocWinForm::reportStartupDamage(const CEurovocTree::CDamage& damage, int32_t records) {
+    // Said once the window is up, not in the middle of the start-up.
+    QTimer::singleShot(isVisible() ? 0 : 50, this, [this, damage, records] {
+        if (isVisible()) {
+            reportDamage(QStringLiteral("ths.xrf"), damage, records);
+        } else {
+            reportStartupDamage(damage, records);
+        }
+    });
 }
 
 void TEurovocWinForm::reportDamage(const QString& file, const CEurovocTree::CDamage& damage,

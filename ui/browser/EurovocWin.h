@@ -89,6 +89,8 @@ private:
     void openProgress();
     // Tells the user that the database `file` just opened was read only in part.
     void reportDamage(const QString& file, const CEurovocTree::CDamage& damage, int32_t records);
+    // The same for the default database, once the window is on screen.
+    void reportStartupDamage(const CEurovocTree::CDamage& damage, int32_t records);
     void goToSelectedResult();
     int fillHint(int32_t id);
     // Fills the hint with the entry of `id` and shows it at `left`, `width` (in the tree's

@@ -931,8 +931,10 @@ TEST(BrowserStartup, DamagedDefaultDatabaseIsSaidOnceTheWindowIsUp) {
     auto form = std::make_unique<TEurovocWinForm>();
     EXPECT_TRUE(ShownMessages().isEmpty());
     EXPECT_EQ(form->model()->RecordCount(), 2);
+    QTest::qWait(120); // not before the window shows
+    EXPECT_TRUE(ShownMessages().isEmpty());
     form->show();
-    QTest::qWait(1);
+    QTest::qWait(120);
     const std::vector<TMessageBox::Shown> shown = TMessageBox::takeShown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, U("Baza \"ths.xrf\" je oštećena ili nepotpuna."));
