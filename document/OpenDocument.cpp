@@ -11,8 +11,9 @@ std::unique_ptr<COpenDocument> COpenDocument::open(const std::string& fileName,
     document->xmlTree.parse(fileName, document->dictionary);
     // A document read whole whose style table was not would show without its styles.
     if (!document->styles.readProblem().empty()) {
-        throw CXmlTree::xError("tablica stilova ne može se pročitati cijela (" +
-                               document->styles.readProblem() + ").");
+        throw CXmlTree::xRefused(
+            "tablica stilova ne može se pročitati cijela (" + document->styles.readProblem() + ").",
+            "its style table cannot be read whole (" + document->styles.readProblem() + ")");
     }
     return document;
 }

@@ -463,6 +463,9 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
         std::rethrow_exception(reader.error);
     }
     if (!wellFormed) {
+        if (attributes.Exceeded()) {
+            throw xRefused(cause, SafeXml::CAttributeLimit::Message());
+        }
         throw xError(cause);
     }
     if (hadDocument) {

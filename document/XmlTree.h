@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morphology/Dict.h"
@@ -32,6 +33,18 @@ public:
     public:
         xError();
         explicit xError(const std::string& cause);
+    };
+    // What the document is refused for when it is well-formed or might be: one start tag with
+    // more attributes than SafeXml::kMostAttributes, or a style table that cannot be read
+    // whole. `reason()` says it in English, for the command line.
+    class xRefused : public xError {
+    public:
+        xRefused(const std::string& cause, std::string englishReason)
+            : xError(cause), english(std::move(englishReason)) {}
+        const std::string& reason() const { return english; }
+
+    private:
+        std::string english;
     };
 
     static constexpr int32_t element = 0;

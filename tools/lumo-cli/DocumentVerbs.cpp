@@ -23,6 +23,8 @@ OpenDocument Open(const std::string& docName, const std::string& lexiconName,
     }
     try {
         doc.document = COpenDocument::open(docName, *doc.lexicon, rtfName);
+    } catch (const CXmlTree::xRefused& refused) {
+        throw InputError(docName + ": " + refused.reason());
     } catch (const CXmlTree::xError&) {
         throw InputError(docName + ": document cannot be read or is not well-formed XML");
     }

@@ -321,6 +321,18 @@ TEST_F(LumoCli, OccurrencesInDocumentOrderWithTheirContext) {
 }
 
 TEST_F(LumoCli, DamagedInputExitsWithOneAndNamesTheFile) {
+    std::string attributes = "<d><p";
+    for (int i = 0; i < 200000; ++i) {
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    }
+    Write("attributes.xml", attributes + ">Knjiga</p></d>");
+    std::string deep = "p";
+    for (int i = 0; i < 300; ++i) {
+        deep = "<e>" + deep + "</e>";
+    }
+    Write("deep-styles.xml", "<!DOCTYPE d><d><p styleNum=\"1\">Knjiga</p><styles><class num=\"1\">"
+                             "<htmlTag>" +
+                                 deep + "</htmlTag></class></styles></d>");
     struct Case {
         const char* args;
         const char* message;
@@ -336,6 +348,10 @@ TEST_F(LumoCli, DamagedInputExitsWithOneAndNamesTheFile) {
         {"suggest broken.xml terms.xml --lexicon lexicon.bin.gz", "lumo-cli: broken.xml: "},
         {"occurrences doc.xml terms.xml 99 --lexicon lexicon.bin.gz",
          "lumo-cli: terms.xml: no record with Id 99"},
+        {"forms attributes.xml --lexicon lexicon.bin.gz",
+         "lumo-cli: attributes.xml: an element has more than 10000 attributes\n"},
+        {"forms deep-styles.xml --lexicon lexicon.bin.gz",
+         "lumo-cli: deep-styles.xml: its style table cannot be read whole ("},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(c.args);
