@@ -40,6 +40,20 @@ void CRtfTraversal::paragraph() {
     ++viewCount;
 }
 
+void CRtfTraversal::word(const std::string& t, std::size_t from, std::size_t to) {
+    // A word token is letters and digits only: nothing to escape, no line break to leave out.
+    to = std::min(to, t.size());
+    if (from >= to) {
+        return;
+    }
+    if (needDelimiter) {
+        output += ' ';
+        needDelimiter = false;
+    }
+    output.append(t.data() + from, to - from);
+    viewCount += static_cast<int32_t>(to - from);
+}
+
 void CRtfTraversal::text(const std::string& t, std::size_t from, std::size_t to) {
     to = std::min(to, t.size());
     if (from >= to) {
@@ -133,13 +147,13 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
                 ++k;
             }
             control("\\highlight2");
-            text(data.text, 0, k);
+            word(data.text, 0, k);
             controlSpaced("\\highlight ");
-            text(data.text, k);
+            word(data.text, k);
             return;
         }
         if (greyStopWords) {
-            text(data.text);
+            word(data.text);
             return;
         }
         if (highlightForm) {
@@ -152,19 +166,20 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
         }
         if (highlight) {
             control("\\highlight2");
-            text(data.text);
+            word(data.text);
             controlSpaced("\\highlight ");
         } else {
-            text(data.text);
+            word(data.text);
         }
         return;
     }
+    const bool isWord = data.type == CXmlTree::unknownWord;
     if (greyStopWords) {
         controlSpaced("\\cf1 ");
-        text(data.text);
+        isWord ? word(data.text) : text(data.text);
         controlSpaced("\\cf0 ");
     } else {
-        text(data.text);
+        isWord ? word(data.text) : text(data.text);
     }
 }
 

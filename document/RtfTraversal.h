@@ -71,6 +71,8 @@ private:
     void control(const char* word);       // a control word that needs a delimiter before text
     void controlSpaced(const char* word); // a control word written with its delimiting space
     void text(const std::string& t, std::size_t from = 0, std::size_t to = std::string::npos);
+    // text() for a word token, whose bytes need no escape.
+    void word(const std::string& t, std::size_t from = 0, std::size_t to = std::string::npos);
     void paragraph();
 
     std::string fileName;

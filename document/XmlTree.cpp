@@ -4,7 +4,9 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -123,7 +125,12 @@ private:
 struct CXmlTree::Reader {
     CXmlTree& tree;
     xmlParserCtxtPtr ctxt = nullptr;
-    std::vector<CNode*> openNodes;
+    // Open elements with their last child so far, the append point.
+    struct Open {
+        CNode* node;
+        CNode* lastChild;
+    };
+    std::vector<Open> openNodes;
     std::string pendingText;
     int64_t position = 0;
     std::string currentHtmlTag;
@@ -151,13 +158,13 @@ struct CXmlTree::Reader {
     }
 
     void append(CNode* node) {
-        CNode* parent = openNodes.back();
-        if (parent->lastChild) {
-            parent->lastChild->nextSibling = node;
+        Open& parent = openNodes.back();
+        if (parent.lastChild) {
+            parent.lastChild->nextSibling = node;
         } else {
-            parent->firstChild = node;
+            parent.node->firstChild = node;
         }
-        parent->lastChild = node;
+        parent.lastChild = node;
     }
 
     void addLeaf(CNode* node) {
@@ -220,7 +227,7 @@ struct CXmlTree::Reader {
         const std::string_view text(pendingText.data() + from, length);
         CData* data = addToken(CToken::word)->data;
         data->dictEntry = lookUp(text, data->type);
-        data->text.assign(text.data(), text.size());
+        tree.setText(*data, text.data(), text.size());
         position += static_cast<int64_t>(length);
     }
 
@@ -254,6 +261,13 @@ struct CXmlTree::Reader {
 namespace {
 
 using Reader = CXmlTree::Reader;
+
+// A string whose bytes sit in its own (small-string) buffer has no memory of its own.
+bool ownsNothing(const std::string& s) {
+    const auto* self = reinterpret_cast<const char*>(&s);
+    const std::less<const char*> before;
+    return !before(s.data(), self) && before(s.data(), self + sizeof s);
+}
 
 // Strict decimal integer; false for anything else.
 bool toInt(const char* s, int32_t& out) {
@@ -332,10 +346,10 @@ struct ReaderCallbacks {
                 return;
             }
             CXmlTree::CNode* node = r->tree.newNode(CXmlTree::element, r->pos());
-            node->data->text = elementName;
+            r->tree.setText(*node->data, elementName, std::strlen(elementName));
             node->data->styleNum = styleNum;
             r->append(node);
-            r->openNodes.push_back(node);
+            r->openNodes.push_back({node, nullptr});
         } catch (...) {
             r->fail(std::current_exception());
         }
@@ -349,7 +363,7 @@ struct ReaderCallbacks {
         try {
             r->flush();
             if (r->inStyles == 0 && r->openNodes.size() > 1) {
-                CXmlTree::CNode* closed = r->openNodes.back();
+                CXmlTree::CNode* closed = r->openNodes.back().node;
                 r->openNodes.pop_back();
                 if (!closed->firstChild) {
                     r->addLeaf(closed);
@@ -383,17 +397,26 @@ CXmlTree::CXmlTree(const Commands& tableOfStyles, const CPopuni& lexiconToUse)
     leafHead.position = -1;
 }
 
-CXmlTree::~CXmlTree() = default;
+CXmlTree::~CXmlTree() {
+    for (CData* data : heapTexts) {
+        std::destroy_at(&data->text);
+    }
+    for (const Block& block : blocks) {
+        std::allocator<Cell>().deallocate(block.cells, block.size);
+    }
+}
 
 CXmlTree::CNode* CXmlTree::newNode(int32_t type, int32_t position) {
     if (nextCell == blockEnd) {
         // Blocks grow with the document, up to a fixed size.
         const std::size_t size = std::min<std::size_t>(std::max<std::size_t>(cellCount, 256), 8192);
-        blocks.push_back(std::make_unique<Cell[]>(size));
-        nextCell = blocks.back().get();
+        blocks.reserve(blocks.size() + 1);
+        blocks.push_back({std::allocator<Cell>().allocate(size), size});
+        nextCell = blocks.back().cells;
         blockEnd = nextCell + size;
     }
-    Cell* cell = nextCell++;
+    Cell* cell = new (nextCell) Cell();
+    ++nextCell;
     ++cellCount;
     cell->node.data = &cell->data;
     cell->node.position = position;
@@ -401,11 +424,25 @@ CXmlTree::CNode* CXmlTree::newNode(int32_t type, int32_t position) {
     return &cell->node;
 }
 
+void CXmlTree::setText(CData& data, const char* text, std::size_t length) {
+    // Listed first, so that the text is destroyed even when the assignment throws.
+    heapTexts.push_back(&data);
+    data.text.assign(text, length);
+    if (ownsNothing(data.text)) {
+        heapTexts.pop_back();
+    }
+}
+
 void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     dict = &targetDict;
     const bool hadDocument = root.firstChild != nullptr;
     Reader reader(*this);
-    reader.openNodes.push_back(&root);
+    // A second document hangs beside the first.
+    CNode* rootLast = root.firstChild;
+    while (rootLast && rootLast->nextSibling) {
+        rootLast = rootLast->nextSibling;
+    }
+    reader.openNodes.push_back({&root, rootLast});
 
     // The plain (non-namespace) element events; only the five predefined entities, nothing a
     // document declares is ever expanded; parse errors are reported by the result.
@@ -475,8 +512,8 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     }
     // Nodes still open (the style table began inside them) close now; only the innermost
     // can be without children, and nothing was read after it.
-    if (reader.openNodes.size() > 1 && !reader.openNodes.back()->firstChild) {
-        reader.addLeaf(reader.openNodes.back());
+    if (reader.openNodes.size() > 1 && !reader.openNodes.back().node->firstChild) {
+        reader.addLeaf(reader.openNodes.back().node);
     }
     reader.lastLeaf->nextLeaf = nullptr;
     leafHead.nextLeaf = reader.chainHead.nextLeaf;

@@ -65,7 +65,6 @@ public:
         CNode* nextSibling = nullptr;
         CNode* nextLeaf = nullptr;
         int32_t position = 0;
-        CNode* lastChild = nullptr; // append point while reading
     };
 
     CXmlTree(const Commands& commands, const CPopuni& lexicon);
@@ -112,6 +111,8 @@ private:
     };
 
     CNode* newNode(int32_t type, int32_t position);
+    // Sets the text of a node made by newNode.
+    void setText(CData& data, const char* text, std::size_t length);
     bool matches(const CData& data, int32_t mode, const std::string& searchText,
                  bool caseSensitive) const;
     void chainLeaves();
@@ -121,8 +122,15 @@ private:
     CDict* dict = nullptr;
     CNode root;
     CNode leafHead;
-    // Cells in blocks that never move; nodes point into them.
-    std::vector<std::unique_ptr<Cell[]>> blocks;
+    // Cells in blocks that never move; nodes point into them. A text kept in its string's own
+    // buffer owns nothing, so of the cells only those whose text went to the heap are
+    // destroyed (heapTexts): dropping a document does not walk all its nodes.
+    struct Block {
+        Cell* cells;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
+    std::vector<CData*> heapTexts;
     Cell* nextCell = nullptr;
     Cell* blockEnd = nullptr;
     std::size_t cellCount = 0;
