@@ -125,7 +125,9 @@ const StyleClass emptyStyle;
 
 // What the streaming reader keeps: the root's current last child (the section) and, of the
 // section, its last child and its "class" children.
-struct StreamState {
+} // namespace
+
+struct StyleTableReader::StreamState {
     enum class Kind { none, element, other };
 
     bool needTree = false;
@@ -153,6 +155,10 @@ struct StreamState {
     }
 };
 
+namespace {
+
+using StyleTableReader::StreamState;
+
 // Documents nested this deep, or with text runs this long, meet limits of the tree builder:
 // the tree reader decides those.
 constexpr int32_t maxStreamDepth = 200;
@@ -162,45 +168,34 @@ StreamState& state(void* user) {
     return *static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(user)->_private);
 }
 
-void declineStream(void* user) {
-    state(user).needTree = true;
-    xmlStopParser(static_cast<xmlParserCtxtPtr>(user));
+// Stops the parse once the tree reader has to decide.
+void stopIfDeclined(void* user) {
+    if (state(user).needTree) {
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(user));
+    }
 }
 
 bool plainName(const xmlChar* name) {
     return name && !xmlStrchr(name, ':');
 }
 
-void streamStart(void* user, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
-                 int namespaceCount, const xmlChar**, int attributeCount, int defaultedCount,
-                 const xmlChar** attributes) {
-    StreamState& s = state(user);
-    if (prefix || uri || namespaceCount > 0 || defaultedCount > 0 || !plainName(localname) ||
-        s.depth >= maxStreamDepth) {
-        declineStream(user);
+// "num" as given, `length` bytes at `num`; 0 when absent.
+int32_t countOf(const xmlChar* num, std::size_t length) {
+    if (!num) {
+        return 0;
+    }
+    const std::string text(reinterpret_cast<const char*>(num), length);
+    return parseCount(reinterpret_cast<const xmlChar*>(text.c_str()));
+}
+
+// An element of plain name `localname` (checked by the caller) starts.
+void startPlain(StreamState& s, const xmlChar* localname, const xmlChar* num,
+                std::size_t numLength) {
+    if (s.depth >= maxStreamDepth) {
+        s.needTree = true;
         return;
     }
-    const xmlChar* num = nullptr;
-    const xmlChar* numEnd = nullptr;
-    for (int i = 0; i < attributeCount; ++i) {
-        const xmlChar** a = attributes + 5 * i;
-        if (a[1] || a[2] || !plainName(a[0])) {
-            declineStream(user);
-            return;
-        }
-        if (xmlStrEqual(a[0], reinterpret_cast<const xmlChar*>("num"))) {
-            num = a[3];
-            numEnd = a[4];
-        }
-    }
-    const auto count = [&] {
-        if (!num) {
-            return int32_t{0};
-        }
-        const std::string text(reinterpret_cast<const char*>(num),
-                               static_cast<std::size_t>(numEnd - num));
-        return parseCount(reinterpret_cast<const xmlChar*>(text.c_str()));
-    };
+    const auto count = [&] { return countOf(num, numLength); };
     const bool isClass = xmlStrEqual(localname, reinterpret_cast<const xmlChar*>("class"));
     s.textRun = 0;
     switch (s.depth) {
@@ -238,8 +233,34 @@ void streamStart(void* user, const xmlChar* localname, const xmlChar* prefix, co
     ++s.depth;
 }
 
-void streamEnd(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+void streamStart(void* user, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                 int namespaceCount, const xmlChar**, int attributeCount, int defaultedCount,
+                 const xmlChar** attributes) {
     StreamState& s = state(user);
+    if (prefix || uri || namespaceCount > 0 || defaultedCount > 0 || !plainName(localname)) {
+        s.needTree = true;
+        stopIfDeclined(user);
+        return;
+    }
+    const xmlChar* num = nullptr;
+    const xmlChar* numEnd = nullptr;
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar** a = attributes + 5 * i;
+        if (a[1] || a[2] || !plainName(a[0])) {
+            s.needTree = true;
+            stopIfDeclined(user);
+            return;
+        }
+        if (xmlStrEqual(a[0], reinterpret_cast<const xmlChar*>("num"))) {
+            num = a[3];
+            numEnd = a[4];
+        }
+    }
+    startPlain(s, localname, num, num ? static_cast<std::size_t>(numEnd - num) : 0);
+    stopIfDeclined(user);
+}
+
+void endElement(StreamState& s) {
     s.textRun = 0;
     --s.depth;
     if (s.depth == 3 && s.property) {
@@ -248,6 +269,10 @@ void streamEnd(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
     } else if (s.depth == 2) {
         s.inClass = false;
     }
+}
+
+void streamEnd(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+    endElement(state(user));
 }
 
 // A text, CDATA, comment or processing instruction node at the current depth.
@@ -260,11 +285,10 @@ void otherNode(StreamState& s) {
     }
 }
 
-void streamText(void* user, const xmlChar* text, int length) {
-    StreamState& s = state(user);
+void addText(StreamState& s, const xmlChar* text, int length) {
     s.textRun += static_cast<std::size_t>(std::max(length, 0));
     if (s.textRun > maxStreamTextRun) {
-        declineStream(user);
+        s.needTree = true;
         return;
     }
     otherNode(s);
@@ -274,29 +298,66 @@ void streamText(void* user, const xmlChar* text, int length) {
     }
 }
 
-void streamCData(void* user, const xmlChar* text, int length) {
-    StreamState& s = state(user);
+void addCData(StreamState& s, const xmlChar* text, int length) {
     s.textRun = 0;
-    streamText(user, text, length);
+    addText(s, text, length);
     s.textRun = 0;
 }
 
-void streamComment(void* user, const xmlChar*) {
-    StreamState& s = state(user);
+void addOther(StreamState& s) {
     s.textRun = 0;
     otherNode(s);
 }
 
+void streamText(void* user, const xmlChar* text, int length) {
+    addText(state(user), text, length);
+    stopIfDeclined(user);
+}
+
+void streamCData(void* user, const xmlChar* text, int length) {
+    addCData(state(user), text, length);
+    stopIfDeclined(user);
+}
+
+void streamComment(void* user, const xmlChar*) {
+    addOther(state(user));
+}
+
 void streamPi(void* user, const xmlChar*, const xmlChar*) {
-    streamComment(user, nullptr);
+    addOther(state(user));
 }
 
 void streamDoctype(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
-    declineStream(user);
+    state(user).needTree = true;
+    stopIfDeclined(user);
 }
 
 void streamReference(void* user, const xmlChar*) {
-    declineStream(user);
+    state(user).needTree = true;
+    stopIfDeclined(user);
+}
+
+// The table of a parse that the state followed to its end; false when the tree reader has to
+// read the file instead.
+bool tableOf(StreamState& s, bool wellFormed, StyleTableReader::Table& table) {
+    if (s.needTree) {
+        return false;
+    }
+    if (!wellFormed) {
+        return true;
+    }
+    if (s.section == StreamState::Kind::element) {
+        if (s.sectionIsClass) {
+            table.count = s.sectionCount;
+        } else if (s.sectionLast == StreamState::Kind::element) {
+            table.count = s.sectionLastCount;
+        }
+    }
+    if (s.classes.size() > static_cast<std::size_t>(table.count)) {
+        s.classes.resize(static_cast<std::size_t>(table.count));
+    }
+    table.styles = std::move(s.classes);
+    return true;
 }
 
 } // namespace
@@ -326,26 +387,70 @@ bool StyleTableReader::readStreaming(const std::string& fileName, Table& table) 
         table.problem = "datoteka se ne može pročitati";
         return true; // unreadable: no table, as in the tree reader
     }
-    const bool wellFormed = result.status == 0;
-    if (s.needTree) {
-        return false;
-    }
-    if (!wellFormed) {
+    if (result.status != 0 && !s.needTree) {
         table.problem = result.errors.First();
         return true;
     }
-    if (s.section == StreamState::Kind::element) {
-        if (s.sectionIsClass) {
-            table.count = s.sectionCount;
-        } else if (s.sectionLast == StreamState::Kind::element) {
-            table.count = s.sectionLastCount;
+    return tableOf(s, result.status == 0, table);
+}
+
+StyleTableReader::CStream::CStream() : state(std::make_unique<StreamState>()) {}
+
+StyleTableReader::CStream::~CStream() = default;
+
+void StyleTableReader::CStream::start(const xmlChar* name, const xmlChar** attributes) {
+    StreamState& s = *state;
+    if (s.needTree) {
+        return;
+    }
+    // Names as written: a prefix or a namespace declaration is what the namespace-aware
+    // reader declines.
+    const xmlChar* num = nullptr;
+    bool plain = plainName(name);
+    for (const xmlChar** a = attributes; plain && a && a[0]; a += 2) {
+        plain = plainName(a[0]) && !xmlStrEqual(a[0], reinterpret_cast<const xmlChar*>("xmlns"));
+        if (xmlStrEqual(a[0], reinterpret_cast<const xmlChar*>("num"))) {
+            num = a[1] ? a[1] : reinterpret_cast<const xmlChar*>("");
         }
     }
-    if (s.classes.size() > static_cast<std::size_t>(table.count)) {
-        s.classes.resize(static_cast<std::size_t>(table.count));
+    if (!plain) {
+        s.needTree = true;
+        return;
     }
-    table.styles = std::move(s.classes);
-    return true;
+    startPlain(s, name, num, num ? static_cast<std::size_t>(xmlStrlen(num)) : 0);
+}
+
+void StyleTableReader::CStream::end() {
+    if (!state->needTree) {
+        endElement(*state);
+    }
+}
+
+void StyleTableReader::CStream::text(const xmlChar* text, int length) {
+    if (!state->needTree) {
+        addText(*state, text, length);
+    }
+}
+
+void StyleTableReader::CStream::cdata(const xmlChar* text, int length) {
+    if (!state->needTree) {
+        addCData(*state, text, length);
+    }
+}
+
+void StyleTableReader::CStream::other() {
+    if (!state->needTree) {
+        addOther(*state);
+    }
+}
+
+void StyleTableReader::CStream::decline() {
+    state->needTree = true;
+}
+
+bool StyleTableReader::CStream::finish(Table& table) {
+    table = Table();
+    return tableOf(*state, true, table);
 }
 
 StyleTableReader::Table StyleTableReader::readTree(const std::string& fileName) {
@@ -400,6 +505,9 @@ StyleTableReader::Table StyleTableReader::readTree(const std::string& fileName) 
     xmlFreeDoc(doc);
     return table;
 }
+
+Commands::Commands(int32_t count, std::vector<StyleClass> table, std::string readProblem)
+    : styleCount(count), problem(std::move(readProblem)), styles(std::move(table)) {}
 
 Commands::Commands(const std::string& fileName) {
     StyleTableReader::Table table;

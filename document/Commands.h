@@ -48,6 +48,9 @@ struct StyleClass {
 class Commands {
 public:
     explicit Commands(const std::string& fileName);
+    // An empty table, or one already read.
+    Commands() = default;
+    Commands(int32_t count, std::vector<StyleClass> styles, std::string readProblem = {});
     Commands(const Commands& other) = default;
     Commands& operator=(const Commands&) = default;
 

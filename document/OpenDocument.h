@@ -37,6 +37,8 @@ public:
     void render() { rtfWriter.run(xmlTree, dictionary); }
 
 private:
+    // The style table still empty, for parseWithStyles.
+    COpenDocument(const CPopuni& lexicon, const std::string& rtfFileName);
     COpenDocument(const std::string& fileName, const CPopuni& lexicon,
                   const std::string& rtfFileName);
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <libxml/parser.h>
 
 #include "document/Commands.h"
 
@@ -22,5 +25,31 @@ struct Table {
 // False when the tree reader has to read the file instead (`table` is then unspecified).
 bool readStreaming(const std::string& fileName, Table& table);
 Table readTree(const std::string& fileName);
+
+struct StreamState;
+
+// The streaming reader fed with the events of a parse that someone else runs (the document
+// reader, whose events carry names as written and attributes as name/value pairs).
+class CStream {
+public:
+    CStream();
+    ~CStream();
+    CStream(const CStream&) = delete;
+    CStream& operator=(const CStream&) = delete;
+
+    void start(const xmlChar* name, const xmlChar** attributes);
+    void end();
+    void text(const xmlChar* text, int length); // characters and ignorable white space
+    void cdata(const xmlChar* text, int length);
+    void other();   // a comment or a processing instruction
+    void decline(); // a document type declaration or an entity reference
+
+    // After a well-formed parse: the table readStreaming gives for the file, or false when
+    // the tree reader has to read it instead (`table` is then unspecified).
+    bool finish(Table& table);
+
+private:
+    std::unique_ptr<StreamState> state;
+};
 
 } // namespace StyleTableReader

@@ -16,6 +16,7 @@
 
 #include "document/Charsets.h"
 #include "document/Commands.h"
+#include "document/StyleTableReader.h"
 #include "morphology/Tokenizer.h"
 #include "util/ParseInteger.h"
 #include "xml/SafeXml.h"
@@ -135,6 +136,17 @@ struct CXmlTree::Reader {
     int64_t position = 0;
     std::string currentHtmlTag;
     int32_t inStyles = 0;
+    // Reading the style table in the same pass (parseWithStyles): the table is not known
+    // yet, so every text run counts its 2 and the runs under a style that may turn out to be
+    // "span" are noted, to be taken back once the table is known.
+    StyleTableReader::CStream* styles = nullptr;
+    int32_t currentStyle = 0; // the last "styleNum" met, 0 before any
+    struct SpanCandidate {
+        std::size_t cells; // nodes made up to the end of the run
+        int32_t style;
+    };
+    std::vector<SpanCandidate> candidates;
+    bool undecided = false; // too long to tell the positions before the table is known
     bool failed = false;
     std::exception_ptr error;
     CPodaci record;
@@ -247,13 +259,24 @@ struct CXmlTree::Reader {
                 addSeparator(pendingText[offset]);
             }
         });
-        if (currentHtmlTag != "span") {
+        if (styles) {
+            position += 2;
+            if (currentStyle > 0) {
+                candidates.push_back({tree.cellCount, currentStyle});
+            }
+        } else if (currentHtmlTag != "span") {
             position += 2;
         }
         tree.tokenBytes += pendingText.size();
         pendingText.clear();
         if (position > std::numeric_limits<int32_t>::max()) {
-            fail(std::make_exception_ptr(xError("dokument je predugačak.")));
+            if (!candidates.empty()) {
+                // The true positions may still fit: read again with the table known.
+                undecided = true;
+                fail();
+            } else {
+                fail(std::make_exception_ptr(xError("dokument je predugačak.")));
+            }
         }
     }
 };
@@ -320,6 +343,9 @@ struct ReaderCallbacks {
             return;
         }
         try {
+            if (r->styles) {
+                r->styles->start(name, attrs);
+            }
             r->flush();
             const char* elementName = reinterpret_cast<const char*>(name);
             if (std::strcmp(elementName, "styles") == 0) {
@@ -335,6 +361,10 @@ struct ReaderCallbacks {
                     r->fail(std::make_exception_ptr(CXmlTree::xError(
                         "styleNum \"" + shortened(value) + "\" nije cijeli broj.")));
                     return;
+                }
+                if (r->styles) {
+                    r->currentStyle = styleNum;
+                    continue;
                 }
                 // Style numbers count from 1; any other number names no style.
                 const StyleClass& style = r->tree.commands->item(styleNum > 0 ? styleNum - 1 : -1);
@@ -361,6 +391,9 @@ struct ReaderCallbacks {
             return;
         }
         try {
+            if (r->styles) {
+                r->styles->end();
+            }
             r->flush();
             if (r->inStyles == 0 && r->openNodes.size() > 1) {
                 CXmlTree::CNode* closed = r->openNodes.back().node;
@@ -376,6 +409,35 @@ struct ReaderCallbacks {
 
     static void characters(void* user, const xmlChar* text, int length) {
         auto* r = static_cast<Reader*>(user);
+        if (r->styles && !r->failed) {
+            r->styles->text(text, length);
+        }
+        documentText(r, text, length);
+    }
+
+    // The events only the style table needs.
+    static void cdataBlock(void* user, const xmlChar* text, int length) {
+        auto* r = static_cast<Reader*>(user);
+        if (!r->failed) {
+            r->styles->cdata(text, length);
+        }
+        documentText(r, text, length); // CDATA is document text, as characters
+    }
+    static void ignorableWhitespace(void* user, const xmlChar* text, int length) {
+        auto* r = static_cast<Reader*>(user);
+        if (!r->failed) {
+            r->styles->text(text, length);
+        }
+    }
+    static void comment(void* user, const xmlChar*) { static_cast<Reader*>(user)->styles->other(); }
+    static void processingInstruction(void* user, const xmlChar*, const xmlChar*) {
+        static_cast<Reader*>(user)->styles->other();
+    }
+    static void internalSubset(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+        static_cast<Reader*>(user)->styles->decline();
+    }
+
+    static void documentText(Reader* r, const xmlChar* text, int length) {
         if (r->failed || r->inStyles != 0 || length <= 0) {
             return;
         }
@@ -434,9 +496,55 @@ void CXmlTree::setText(CData& data, const char* text, std::size_t length) {
 }
 
 void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
-    dict = &targetDict;
-    const bool hadDocument = root.firstChild != nullptr;
     Reader reader(*this);
+    const bool hadDocument = root.firstChild != nullptr;
+    read(fileName, targetDict, reader);
+    finishLeaves(reader, hadDocument);
+}
+
+bool CXmlTree::parseWithStyles(const std::string& fileName, CDict& targetDict, Commands& styles) {
+    Reader reader(*this);
+    StyleTableReader::CStream stream;
+    reader.styles = &stream;
+    const bool hadDocument = root.firstChild != nullptr;
+    read(fileName, targetDict, reader);
+    if (reader.undecided) {
+        return false;
+    }
+    StyleTableReader::Table table;
+    if (!stream.finish(table)) {
+        table = StyleTableReader::readTree(fileName);
+    }
+    styles = Commands(table.count, std::move(table.styles), std::move(table.problem));
+
+    // Each run under a "span" style gives its 2 back, in every node made after it.
+    std::vector<std::size_t> spans;
+    for (const Reader::SpanCandidate& c : reader.candidates) {
+        const MyString& tag = styles.item(c.style - 1).htmlTag;
+        if (tag.length() == 4 && std::memcmp(tag.c_str(), "span", 4) == 0) {
+            spans.push_back(c.cells);
+        }
+    }
+    if (!spans.empty()) {
+        std::size_t index = 0;
+        std::size_t next = 0;
+        int32_t taken = 0;
+        for (const Block& block : blocks) {
+            for (std::size_t i = 0; i < block.size && index < cellCount; ++i, ++index) {
+                while (next < spans.size() && spans[next] <= index) {
+                    taken += 2;
+                    ++next;
+                }
+                block.cells[i].node.position -= taken;
+            }
+        }
+    }
+    finishLeaves(reader, hadDocument);
+    return true;
+}
+
+void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& reader) {
+    dict = &targetDict;
     // A second document hangs beside the first.
     CNode* rootLast = root.firstChild;
     while (rootLast && rootLast->nextSibling) {
@@ -452,6 +560,13 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     sax.startElement = ReaderCallbacks::startElement;
     sax.endElement = ReaderCallbacks::endElement;
     sax.characters = ReaderCallbacks::characters;
+    if (reader.styles) {
+        sax.cdataBlock = ReaderCallbacks::cdataBlock;
+        sax.ignorableWhitespace = ReaderCallbacks::ignorableWhitespace;
+        sax.comment = ReaderCallbacks::comment;
+        sax.processingInstruction = ReaderCallbacks::processingInstruction;
+        sax.internalSubset = ReaderCallbacks::internalSubset;
+    }
 
     // The file is read here, not by libxml2, so a name is never taken for a URL.
     std::ifstream in(fileName, std::ios::binary);
@@ -496,6 +611,9 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     reader.ctxt = nullptr;
     SafeXml::FreeContext(ctxt);
     reader.countRepeats();
+    if (reader.undecided) {
+        return;
+    }
     if (reader.error) {
         std::rethrow_exception(reader.error);
     }
@@ -505,6 +623,9 @@ void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
         }
         throw xError(cause);
     }
+}
+
+void CXmlTree::finishLeaves(Reader& reader, bool hadDocument) {
     if (hadDocument) {
         // A second document hangs beside the first: chain the leaves of both.
         chainLeaves();

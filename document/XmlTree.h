@@ -74,6 +74,12 @@ public:
 
     // Reads the document in `fileName`, filling `dict`. Throws xError on failure.
     void parse(const std::string& fileName, CDict& dict);
+    // parse() and, in the same pass, the style table: `styles`, the table this tree was made
+    // with, becomes what Commands(fileName) reads, and the tree is what parse() builds with
+    // that table. False, with a partial tree and dictionary to be dropped, for a document
+    // whose positions come so near the 32-bit limit that they cannot be told before the
+    // table is known: read the table first and parse() then.
+    bool parseWithStyles(const std::string& fileName, CDict& dict, Commands& styles);
 
     // The node of the document's root element, or null.
     const CNode* top() const { return root.firstChild; }
@@ -110,6 +116,8 @@ private:
         CData data;
     };
 
+    void read(const std::string& fileName, CDict& dict, Reader& reader);
+    void finishLeaves(Reader& reader, bool hadDocument);
     CNode* newNode(int32_t type, int32_t position);
     // Sets the text of a node made by newNode.
     void setText(CData& data, const char* text, std::size_t length);
