@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "DocFixture.h"
 
 namespace {
@@ -85,6 +88,92 @@ TEST(OpenDocument, AFailureNamesItsCause) {
     // Just below the bound the document opens.
     const std::string many = writeDoc(dir, "<d>" + ManyAttributes(10000) + "</d>", "many.xml");
     EXPECT_EQ(COpenDocument::open(many, smallLexicon(), rtf.string())->dict().countKnownForms(), 1);
+}
+
+// Every node in document order: position, type, styleNum and text.
+std::string describe(const CXmlTree& tree) {
+    std::string out;
+    std::vector<const CXmlTree::CNode*> stack;
+    if (tree.top()) {
+        stack.push_back(tree.top());
+    }
+    while (!stack.empty()) {
+        const CXmlTree::CNode* n = stack.back();
+        stack.pop_back();
+        out += std::to_string(n->position) + " " + std::to_string(n->data->type) + " " +
+               std::to_string(n->data->styleNum) + " " + n->data->text + "\n";
+        if (n->nextSibling) {
+            stack.push_back(n->nextSibling);
+        }
+        if (n->firstChild) {
+            stack.push_back(n->firstChild);
+        }
+    }
+    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = leaf->nextLeaf) {
+        out += std::to_string(leaf->position) + " ";
+    }
+    return out;
+}
+
+std::string describe(const Commands& commands) {
+    std::string out = std::to_string(commands.count());
+    for (int32_t i = 0; i < commands.count(); ++i) {
+        const StyleClass& s = commands.item(i);
+        out += std::string(" [") + s.htmlTag.c_str() + "|" + s.align.c_str() + "|" +
+               s.fontSize.c_str() + "]";
+    }
+    return out;
+}
+
+// Opening reads the style table in the same pass as the body, with every position as if the
+// table had been read first; documents the streaming table reader declines go to the tree
+// reader as before.
+TEST(OpenDocument, ReadsAsIfTheStyleTableWereReadFirst) {
+    const auto dir = workDir();
+    const std::string table = "<styles><class><htmlTag>p</htmlTag><fontSize>12</fontSize></class>"
+                              "<class><htmlTag>span</htmlTag></class><class num=\"3\"><htmlTag>"
+                              "SPAN</htmlTag><align> center </align></class></styles>";
+    const std::string body = "<p styleNum=\"1\">Knjiga je dobra. <b styleNum=\"2\">Kuće i "
+                             "kuća</b> pisati</p>\n<q styleNum=\"3\">Dobar dan!</q><r "
+                             "styleNum=\"0\">x</r><s styleNum=\"9\">kuće</s><t "
+                             "styleNum=\"2\">a<u/>b</t>";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const struct {
+        const char* what;
+        std::string xml;
+    } cases[] = {
+        {"span runs", head + "<d>" + body + table + "</d>"},
+        {"only span", "<d><p styleNum=\"1\">a b</p>c<p>d</p>" + styles({"span"}) + "</d>"},
+        {"default namespace", "<d xmlns=\"urn:x\">" + body + table + "</d>"},
+        {"prefixed name",
+         "<d xmlns:a=\"urn:x\"><a:p styleNum=\"2\">Kuće</a:p>" + body + table + "</d>"},
+        {"document type", "<!DOCTYPE d [<!ELEMENT d ANY>]><d>" + body + table + "</d>"},
+        {"comment after the table", "<d>" + body + table + "<!-- c --></d>"},
+        {"line break after the table", "<d>" + body + table + "\n</d>"},
+        {"CDATA and a processing instruction",
+         "<d><p styleNum=\"2\"><![CDATA[Kuće <i> & dan]]> i</p>" + body +
+             "<styles><class><htmlTag><![CDATA[span]]></htmlTag></class><?pi x?><class "
+             "num=\"2\"><htmlTag>span</htmlTag></class></styles></d>"},
+        {"class as the last child", "<d>" + body +
+                                        "<class num=\"1\"><htmlTag>span</htmlTag>"
+                                        "</class></d>"},
+        {"table inside the body", "<d><p styleNum=\"2\">Kuće <x>" + table + "</x> i</p></d>"},
+        {"styleNum on the table", "<d><p styleNum=\"1\">Kuće</p>a b<styles styleNum=\"1\">"
+                                  "<class><htmlTag>span</htmlTag></class></styles></d>"},
+        {"no table", "<d>" + body + "</d>"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = writeDoc(dir, c.xml);
+        const OpenDoc classic(path);
+        CRtfTraversal classicWriter((dir / "classic.rtf").string(), classic.commands, classic.dict);
+        classicWriter.run(classic.tree, classic.dict);
+        auto doc = COpenDocument::open(path, smallLexicon(), (dir / "out.rtf").string());
+        doc->render();
+        EXPECT_EQ(describe(doc->commands()), describe(classic.commands)) << c.what;
+        EXPECT_EQ(describe(doc->tree()), describe(classic.tree)) << c.what;
+        EXPECT_EQ(doc->writer().rtf(), classicWriter.rtf()) << c.what;
+        EXPECT_EQ(doc->dict().forms().size(), classic.dict.forms().size()) << c.what;
+    }
 }
 
 } // namespace
