@@ -2,41 +2,27 @@
 // command (what Otvori does once its dialog has given the name) to the view painted, against
 // an empty SAX pass over the same file, the two alternating, medians of each.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_window_open
+#include "bench/common/BenchResult.h"
 #include "morphology/LexiconBuilder.h"
 #include "ui/platform/RichTextView.h"
 #include "ui/shell/Document.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double ms(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The 1 MB document of bench_document: the hr_text sentences in paragraphs of two styles,
 // the style table at the end.
@@ -84,13 +70,10 @@ void bareSax(const std::string& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const fs::path shared(LUMO_SHARED_DATA_DIR);
+    const fs::path shared(bench::SharedDataDir());
     const fs::path source = shared / "lexicon" / "hr_lexicon.tsv.gz";
-    const bool realLexicon = fs::exists(source);
-    if (!realLexicon) {
-        std::printf("RESULT\topen 1 MB document in the window, open command to painted view, vs "
-                    "bare SAX pass\t-\t-\t-\t<= 4 (skipped: lexicon/hr_lexicon.tsv.gz is "
-                    "missing)\n");
+    if (!fs::exists(source)) {
+        std::fprintf(stderr, "bench_window_open: %s is missing; no row\n", source.c_str());
         return 0;
     }
     // The lexicon bench_document builds from the full list, built here when it is not there yet.
@@ -118,21 +101,12 @@ int main(int argc, char** argv) {
         view->viewport()->repaint();
         QCoreApplication::processEvents();
     };
-    open(); // warm both once
-    bareSax(doc.string());
-    std::vector<double> ours;
-    std::vector<double> base;
-    for (int i = 0; i < 9; ++i) {
-        ours.push_back(ms(open));
-        base.push_back(ms([&] { bareSax(doc.string()); }));
-    }
-    const double o = median(ours);
-    const double b = median(base);
-    std::printf("RESULT\topen 1 MB %s document in the window, open command to painted view "
-                "(ms; %s, full lexicon from lexicon/hr_lexicon.tsv.gz) vs bare SAX "
-                "pass\t%.1f\t%.2f\t%.2f\t<= 4\n",
-                realText ? "Croatian" : "synthetic",
-                realText ? "hr_text sentences to 1 MB" : "two made-up sentences to 1 MB", o, b,
-                o / b);
+    const bench::CMedians m = bench::AlternatingMedians(9, open, [&] { bareSax(doc.string()); });
+    bench::PrintResult(
+        "open 1 MB Croatian document in the window, open command to painted view "
+        "(full lexicon; ms) vs bare SAX pass",
+        m.ours, m.baseline, "<= 4",
+        {realText, std::string(realText ? "hr_text sentences" : "two made-up sentences") +
+                       " repeated to 1 MB, lexicon/hr_lexicon.tsv.gz"});
     return 0;
 }
