@@ -203,5 +203,55 @@ int main(int, char** argv) {
         dOurs, dBase, "<= 3",
         {real && realText, std::string(realText ? "hr_text sentences" : "two made-up sentences") +
                                " repeated to 1 MB, " + lexData.what});
+
+    // lumo-cli find: every match of a frequent word form, all words siblings in one paragraph,
+    // against a bare walk of the same leaf chain. Linear when the ratio holds at every size.
+    std::string frequent;
+    for (const std::size_t target : {20000, 40000, 80000}) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc><p>";
+        std::size_t n = 0;
+        for (std::size_t i = 0; n < target; ++i) {
+            for (const char c : sentences[i % sentences.size()]) {
+                xml += c == '&'   ? std::string("&amp;")
+                       : c == '<' ? std::string("&lt;")
+                                  : std::string(1, c);
+                n += c == ' ' ? 1 : 0;
+            }
+            xml += ' ';
+            ++n;
+        }
+        xml += "</p></doc>";
+        const fs::path findPath = build / "bench-find.xml";
+        std::ofstream(findPath, std::ios::binary) << xml;
+        auto doc = COpenDocument::open(findPath.string(), lex, rtfPath);
+        if (frequent.empty()) {
+            int32_t most = 0;
+            for (const auto& [form, entry] : doc->dict().forms()) {
+                if (!entry.unknown && entry.frequency > most) {
+                    most = entry.frequency;
+                    frequent = form;
+                }
+            }
+        }
+        std::size_t matches = 0;
+        std::size_t known = 0;
+        const auto [fOurs, fBase] = alternatingMedians(
+            15, [&] { matches = doc->tree().findAll(3, frequent, false).size(); },
+            [&] {
+                known = 0;
+                for (const auto* leaf = doc->tree().firstLeaf(); leaf; leaf = leaf->nextLeaf) {
+                    known += leaf->data && leaf->data->type == CXmlTree::knownWord ? 1 : 0;
+                }
+            });
+        std::fprintf(stderr, "find: %zu words, %zu matches of %zu known words\n", n, matches,
+                     known);
+        result("find every match of the most frequent form, " + std::to_string(target / 1000) +
+                   "k words in one paragraph (lumo-cli find; ms) vs a bare walk of the leaves",
+               fOurs * 1000, fBase * 1000, "<= 3",
+               {real && realText, std::string(realText ? "hr_text sentences"
+                                                       : "two made-up "
+                                                         "sentences") +
+                                      " to " + std::to_string(target) + " words, " + lexData.what});
+    }
     return 0;
 }
