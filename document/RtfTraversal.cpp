@@ -23,6 +23,15 @@ void CRtfTraversal::clearModes() {
     markLemmas = false;
     highlightForm = false;
     highlightLemma = false;
+    highlightRuns = false;
+}
+
+bool CRtfTraversal::inHighlightedRun(int32_t position) {
+    // Tokens come in document order, so the runs are walked once per render.
+    while (nextRun < runsToHighlight.size() && runsToHighlight[nextRun].second <= position) {
+        ++nextRun;
+    }
+    return nextRun < runsToHighlight.size() && runsToHighlight[nextRun].first <= position;
 }
 
 void CRtfTraversal::control(const char* word) {
@@ -91,6 +100,7 @@ void CRtfTraversal::begin() {
     }
     viewCount = 0;
     endPosition = 0;
+    nextRun = 0;
     needDelimiter = false;
     output += "{\\rtf1\\ansi\\deff0\\viewkind1 "
               "{\\colortbl ;\\red240\\green240\\blue240;\\red248\\green133\\blue136;}";
@@ -163,6 +173,8 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
             highlight = CDict::isPattern(lemmaToHighlight)
                             ? dict->formHasPattern(*data.dictEntry, lemmaToHighlight)
                             : dict->formHasLemma(*data.dictEntry, lemmaToHighlight);
+        } else if (highlightRuns) {
+            highlight = node && inHighlightedRun(node->position);
         }
         if (highlight) {
             control("\\highlight2");
@@ -178,6 +190,11 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
         controlSpaced("\\cf1 ");
         isWord ? word(data.text) : text(data.text);
         controlSpaced("\\cf0 ");
+    } else if (!markLemmas && !highlightForm && !highlightLemma && highlightRuns && node &&
+               inHighlightedRun(node->position)) {
+        control("\\highlight2");
+        text(data.text);
+        controlSpaced("\\highlight ");
     } else {
         isWord ? word(data.text) : text(data.text);
     }

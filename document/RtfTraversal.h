@@ -12,8 +12,9 @@
 class Commands;
 class CDict;
 
-// Writes a document tree as an RTF file in CP1250, in one of four display modes (grey stop
-// words, mark lemmas, highlight a word form, highlight a lemma; the first one on decides).
+// Writes a document tree as an RTF file in CP1250, in one of five display modes (grey stop
+// words, mark lemmas, highlight a word form, highlight a lemma, highlight runs of words; the
+// first one on decides).
 // Colour 1 greys text, colour 2 is the highlight background.
 //
 // View characters. Besides the file, a run records where each token lands in the text that a
@@ -44,6 +45,10 @@ public:
     std::string lemmaToHighlight; // lemma or lemma pattern ("kuć{a|e}"), ISO-8859-2
     bool highlightForm = false;
     bool highlightLemma = false;
+    // Tree positions [first, second) of runs of words, in document order and apart: every
+    // token that begins inside a run is highlighted, the separators between its words too.
+    std::vector<std::pair<int32_t, int32_t>> runsToHighlight;
+    bool highlightRuns = false;
 
     // run(tree, dict) (from CTreeTraversal) builds the RTF and replaces the file with a new one
     // (written to a fresh temporary file, then renamed over the old; a planted link is never
@@ -74,6 +79,7 @@ private:
     // text() for a word token, whose bytes need no escape.
     void word(const std::string& t, std::size_t from = 0, std::size_t to = std::string::npos);
     void paragraph();
+    bool inHighlightedRun(int32_t position);
 
     std::string fileName;
     const Commands* commands;
@@ -85,4 +91,5 @@ private:
     int32_t viewCount = 0;
     int64_t endPosition = 0;
     std::vector<ViewPosition> positions;
+    std::size_t nextRun = 0; // the first run that does not end before the current token
 };

@@ -286,16 +286,16 @@ struct CTermIndex::Builder {
 };
 
 uint32_t CTermIndex::EdgeTable::insert(uint64_t edge, uint32_t child) {
-    if ((used + 1) * 2 > slots.size()) {
+    if ((used + 1) * 2 > cells.size()) {
         Grow();
     }
     for (std::size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
-        if (slots[i].edge == edge) {
-            return slots[i].child;
+        if (cells[i].edge == edge) {
+            return cells[i].child;
         }
-        if (slots[i].edge == empty) {
-            slots[i].edge = edge;
-            slots[i].child = child;
+        if (cells[i].edge == empty) {
+            cells[i].edge = edge;
+            cells[i].child = child;
             ++used;
             return child;
         }
@@ -311,17 +311,17 @@ void CTermIndex::EdgeTable::reserve(std::size_t count) {
     while (size < count * 2) {
         size *= 2;
     }
-    if (size <= slots.size()) {
+    if (size <= cells.size()) {
         return;
     }
     std::vector<Slot> old(size);
-    old.swap(slots);
-    mask = slots.size() - 1;
+    old.swap(cells);
+    mask = cells.size() - 1;
     for (const Slot& slot : old) {
         if (slot.edge != empty) {
             for (std::size_t i = Mix(slot.edge) & mask;; i = (i + 1) & mask) {
-                if (slots[i].edge == empty) {
-                    slots[i] = slot;
+                if (cells[i].edge == empty) {
+                    cells[i] = slot;
                     break;
                 }
             }
@@ -393,12 +393,12 @@ bool CTermIndex::StringIds::Equal(uint32_t id, char kind, std::string_view text)
 }
 
 uint32_t CTermIndex::StringIds::find(char kind, std::string_view text) const {
-    if (slots.empty()) {
+    if (cells.empty()) {
         return none;
     }
     const uint32_t h = Hash(kind, text);
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot slot = slots[i];
+        const Slot slot = cells[i];
         if (slot.id == 0) {
             return none;
         }
@@ -409,19 +409,19 @@ uint32_t CTermIndex::StringIds::find(char kind, std::string_view text) const {
 }
 
 uint32_t CTermIndex::StringIds::insert(char kind, std::string_view text, bool& added) {
-    if ((starts.size() + 1) * 2 > slots.size()) {
+    if ((starts.size() + 1) * 2 > cells.size()) {
         reserve(std::max<std::size_t>(16, starts.size() * 2));
     }
     const uint32_t h = Hash(kind, text);
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot slot = slots[i];
+        const Slot slot = cells[i];
         if (slot.id == 0) {
             const auto id = static_cast<uint32_t>(starts.size());
             starts.push_back(static_cast<uint32_t>(arena.size()));
             arena += kind;
             arena += text;
             ends.push_back(static_cast<uint32_t>(arena.size()));
-            slots[i] = {id + 1, h};
+            cells[i] = {id + 1, h};
             added = true;
             return id;
         }
@@ -437,15 +437,15 @@ void CTermIndex::StringIds::reserve(std::size_t count) {
     while (size < count * 2) {
         size *= 2;
     }
-    if (size > slots.size()) {
+    if (size > cells.size()) {
         std::vector<Slot> old(size);
-        old.swap(slots);
+        old.swap(cells);
         mask = size - 1;
         for (const Slot& slot : old) {
             if (slot.id != 0) {
                 for (std::size_t i = slot.hash & mask;; i = (i + 1) & mask) {
-                    if (slots[i].id == 0) {
-                        slots[i] = slot;
+                    if (cells[i].id == 0) {
+                        cells[i] = slot;
                         break;
                     }
                 }

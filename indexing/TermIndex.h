@@ -79,14 +79,14 @@ private:
         static constexpr uint64_t empty = ~uint64_t{0};
         // The child on `edge`, or 0.
         uint32_t find(uint64_t edge) const {
-            if (slots.empty()) {
+            if (cells.empty()) {
                 return 0;
             }
             for (std::size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
-                if (slots[i].edge == edge) {
-                    return slots[i].child;
+                if (cells[i].edge == edge) {
+                    return cells[i].child;
                 }
-                if (slots[i].edge == empty) {
+                if (cells[i].edge == empty) {
                     return 0;
                 }
             }
@@ -108,7 +108,7 @@ private:
         }
         void Grow();
 
-        std::vector<Slot> slots;
+        std::vector<Slot> cells; // not "slots": the windows include this beside Qt
         std::size_t mask = 0;
         std::size_t used = 0;
     };
@@ -135,7 +135,7 @@ private:
         std::string arena;
         std::vector<uint32_t> starts; // id -> its kind byte in the arena; the text follows
         std::vector<uint32_t> ends;
-        std::vector<Slot> slots;
+        std::vector<Slot> cells;
         std::size_t mask = 0;
     };
 

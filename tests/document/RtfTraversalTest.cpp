@@ -104,6 +104,30 @@ TEST(RtfTraversal, ModesPersistAndClear) {
     EXPECT_EQ(rtf.rtf(), header + "je dobar" + tail);
 }
 
+// Runs of words: every token inside a run, words known or not and the separators between
+// them, is highlighted; a run ends before the separator after its last word.
+TEST(RtfTraversal, HighlightsRunsOfWords) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d>Knjiga xyz i kuća, knjige</d>"));
+    CRtfTraversal rtf((dir / "SARNA_tmp.rtf").string(), doc.commands, doc.dict);
+    // Positions: Knjiga 0, xyz 7, i 11, kuća 13, knjige 19.
+    rtf.runsToHighlight = {{0, 10}, {19, 25}};
+    rtf.highlightRuns = true;
+    rtf.run(doc.tree, doc.dict);
+    EXPECT_EQ(rtf.rtf(), header +
+                             cp1250("\\highlight2 Knjiga\\highlight \\highlight2  \\highlight "
+                                    "\\highlight2 xyz\\highlight  i kuća, \\highlight2 "
+                                    "knjige\\highlight ") +
+                             tail);
+    // Another mode takes precedence, and clearModes switches the runs off.
+    rtf.markLemmas = true;
+    rtf.run(doc.tree, doc.dict);
+    EXPECT_EQ(rtf.rtf().find("xyz\\highlight"), std::string::npos);
+    rtf.clearModes();
+    rtf.run(doc.tree, doc.dict);
+    EXPECT_EQ(rtf.rtf(), header + cp1250("Knjiga xyz i kuća, knjige") + tail);
+}
+
 TEST(RtfTraversal, MapsTokensToViewCharacters) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"1\">Dobar dan</p><p styleNum=\"1\">a\nb{</p>" +

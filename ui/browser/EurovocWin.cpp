@@ -231,6 +231,7 @@ TEurovocWinForm::TEurovocWinForm(QWidget* parent)
     buildHintAndDialogs();
     connectMenus();
     connectPanels();
+    buildDocumentMenu();
     nodeByRecord[-1] = nullptr;
 
     // The default database; without it the browser simply starts empty.
@@ -481,11 +482,13 @@ void TEurovocWinForm::OpenThesaurus(const std::string& fileName, const ProgressF
         } else if (!query && tree) {
             searchBoxChange();
         }
+        emit thesaurusChanged();
         throw;
     }
     resultsModel->endReset();
     refillTree();
     searchBoxChange();
+    emit thesaurusChanged();
 }
 
 void TEurovocWinForm::openProgress() {
@@ -714,6 +717,7 @@ void TEurovocWinForm::chooseLanguage(int32_t newLanguage, QAction* item) {
     refillTree();
     searchBoxChange();
     item->setChecked(true);
+    emit languageChanged();
 }
 
 void TEurovocWinForm::izaberiHrvatskiClick() {

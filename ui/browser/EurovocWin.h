@@ -66,6 +66,14 @@ public:
     QString toDisplayText(const std::string& utf8);
     std::string fromDisplayText(const QString& text);
 
+signals:
+    // Another thesaurus is open, or none after a failed opening.
+    void thesaurusChanged();
+    // The tree and the search show the other language.
+    void languageChanged();
+    // "Pronađi u dokumentu" was chosen on a tree item or a hit: a record Id or UF reference.
+    void findInDocumentRequested(int32_t ref);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -82,6 +90,9 @@ private:
     void buildHintAndDialogs();
     void connectMenus();
     void connectPanels();
+    // The context menu of the tree and of the hits, and what it asks for.
+    void buildDocumentMenu();
+    void showDocumentMenu(int32_t ref, const QPoint& globalPos);
 
     void refillTree();
     QTreeWidgetItem* nodeForRecord(int32_t id);
@@ -153,6 +164,8 @@ private:
     QAction* N1 = nullptr;
     QAction* showUF = nullptr;
     QAction* showID = nullptr;
+    QMenu* documentMenu = nullptr;
+    QAction* pronadjiUDokumentu = nullptr;
     QSplitter* panels = nullptr;
     QWidget* leftPanel = nullptr;
     QTreeWidget* treeView = nullptr;

@@ -269,7 +269,9 @@ void TDocumentForm::buildMenus() {
             action->setShortcut(key);
             action->setShortcutContext(Qt::WindowShortcut);
         }
-        connect(action, &QAction::triggered, this, handler);
+        if (handler != nullptr) {
+            connect(action, &QAction::triggered, this, handler);
+        }
         return action;
     };
     Otvori1 = makeAction(QStringLiteral("Otvori ..."), "Otvori1",
@@ -294,6 +296,12 @@ void TDocumentForm::buildMenus() {
     PrikaziPreglednik1 =
         makeAction(QStringLiteral("Preglednik pojmovnika"), "PrikaziPreglednik1",
                    QKeySequence(Qt::CTRL | Qt::Key_E), &TDocumentForm::PrikaziPreglednik1Click);
+    // Ctrl+D: free in both windows (D for descriptor).
+    PrijedloziDeskriptora1 = makeAction(QStringLiteral("Prijedlozi deskriptora ..."),
+                                        "PrijedloziDeskriptora1",
+                                        QKeySequence(Qt::CTRL | Qt::Key_D), nullptr);
+    connect(PrijedloziDeskriptora1, &QAction::triggered, this,
+            &TDocumentForm::suggestionsRequested);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -304,6 +312,8 @@ void TDocumentForm::buildMenus() {
     QMenu* find = bar->addMenu(QStringLiteral("Pronađi"));
     find->addAction(Pronadjilemu1);
     find->addAction(Pronadjislijedeculemu1);
+    find->addSeparator();
+    find->addAction(PrijedloziDeskriptora1);
     QMenu* format = bar->addMenu(QStringLiteral("Formatiranje"));
     format->addAction(Zasivistoprijeci1);
     format->addAction(Oznacileme1);
@@ -399,6 +409,7 @@ bool TDocumentForm::openDocument() {
         return false;
     }
     document = std::move(opened);
+    emit documentOpened();
 
     formSortColumn = 0;
     formSortDescending = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/XmlTree.h"
 #include "morphology/Dict.h"
 #include "text/StringUtils.h"
 #include "util/Progress.h"
@@ -131,6 +132,22 @@ public:
     const std::string& currentSearchText() const { return searchText; }
     int32_t currentSearchKind() const { return searchKind; }
 
+    // The shown document (null before the first) and the lexicon its words were looked up in.
+    const COpenDocument* shownDocument() const { return document.get(); }
+    const CPopuni& documentLexicon() const { return *lexicon; }
+    // First and last word of a run of words of the shown document.
+    using WordRun = std::pair<const CXmlTree::CNode*, const CXmlTree::CNode*>;
+    // Highlights every run (a display mode like the others: a formatting command or a word
+    // search ends it) and selects run `current`, scrolled into view. Runs come in document
+    // order; nothing happens without a document or runs.
+    void highlightRuns(const std::vector<WordRun>& runs, std::size_t current);
+
+signals:
+    // Another document is shown; what referred to the previous one is stale.
+    void documentOpened();
+    // "Prijedlozi deskriptora ..." was chosen.
+    void suggestionsRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -171,6 +188,7 @@ private:
     QAction* Oprogramu1;
     QAction* Copy1;
     QAction* PrikaziPreglednik1;
+    QAction* PrijedloziDeskriptora1;
 
     // Word search state: searchText in ISO-8859-2; searchKind 0 before the first search,
     // 1 word form, 2 lemma.

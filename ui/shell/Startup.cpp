@@ -8,6 +8,7 @@
 #include "ui/shell/AboutLumo.h"
 #include "ui/shell/Document.h"
 #include "ui/shell/SplashForm.h"
+#include "ui/shell/SuggestionLink.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,6 +45,11 @@ void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available) {
     right.move(rightX, available.y());
 }
 
+LumoWindows::LumoWindows() = default;
+LumoWindows::LumoWindows(LumoWindows&&) noexcept = default;
+LumoWindows& LumoWindows::operator=(LumoWindows&&) noexcept = default;
+LumoWindows::~LumoWindows() = default;
+
 LumoWindows
 CreateLumoWindows(const MainFormFactory& createMainForm,
                   const std::function<std::unique_ptr<QWidget>(QWidget*)>& createWordSearch,
@@ -74,6 +80,7 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
     // and a damaged one ends start-up as it would have in the main form's constructor.
     if (document) {
         document->finishLexicon();
+        windows.suggestions = std::make_unique<TSuggestionLink>(*document, *windows.browser);
     }
     windows.mainForm->show();
     windows.browser->show();

@@ -10,6 +10,7 @@
 class QApplication;
 class TAboutBox;
 class TEurovocWinForm;
+class TSuggestionLink;
 
 // Builds the main form; `progress` is the splash window's step, for the slow work the
 // form does while it is built.
@@ -23,6 +24,14 @@ struct LumoWindows {
     std::unique_ptr<TEurovocWinForm> browser;
     std::unique_ptr<QWidget> wordSearch; // may stay empty
     std::unique_ptr<TAboutBox> about;
+    // With a document window: the suggestions window and what joins it to the other two.
+    // Last, so it goes first.
+    std::unique_ptr<TSuggestionLink> suggestions;
+
+    LumoWindows();
+    LumoWindows(LumoWindows&&) noexcept;
+    LumoWindows& operator=(LumoWindows&&) noexcept;
+    ~LumoWindows();
 };
 
 // Puts `left` and `right` side by side, from the top-left corner of `available`, each with
