@@ -11,9 +11,8 @@ void TEurovocWinForm::buildDocumentMenu() {
     documentMenu->setObjectName(QStringLiteral("documentMenu"));
     pronadjiUDokumentu = documentMenu->addAction(toDisplayText("Pronađi u dokumentu"));
     pronadjiUDokumentu->setObjectName(QStringLiteral("pronadjiUDokumentu"));
-    connect(pronadjiUDokumentu, &QAction::triggered, this, [this] {
-        emit findInDocumentRequested(pronadjiUDokumentu->data().toInt());
-    });
+    connect(pronadjiUDokumentu, &QAction::triggered, this,
+            [this] { emit findInDocumentRequested(pronadjiUDokumentu->data().toInt()); });
 
     // A menu key press arrives at the current item's place, a right click where it is.
     treeView->setContextMenuPolicy(Qt::CustomContextMenu);

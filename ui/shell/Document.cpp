@@ -297,9 +297,9 @@ void TDocumentForm::buildMenus() {
         makeAction(QStringLiteral("Preglednik pojmovnika"), "PrikaziPreglednik1",
                    QKeySequence(Qt::CTRL | Qt::Key_E), &TDocumentForm::PrikaziPreglednik1Click);
     // Ctrl+D: free in both windows (D for descriptor).
-    PrijedloziDeskriptora1 = makeAction(QStringLiteral("Prijedlozi deskriptora ..."),
-                                        "PrijedloziDeskriptora1",
-                                        QKeySequence(Qt::CTRL | Qt::Key_D), nullptr);
+    PrijedloziDeskriptora1 =
+        makeAction(QStringLiteral("Prijedlozi deskriptora ..."), "PrijedloziDeskriptora1",
+                   QKeySequence(Qt::CTRL | Qt::Key_D), nullptr);
     connect(PrijedloziDeskriptora1, &QAction::triggered, this,
             &TDocumentForm::suggestionsRequested);
 

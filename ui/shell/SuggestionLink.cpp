@@ -65,8 +65,8 @@ void TSuggestionLink::occurrenceChosen(int32_t id, int index) {
 
 void TSuggestionLink::findInDocument(int32_t ref) {
     auto tell = [this](const QString& text) {
-        TMessageBox::show(&browser, QMessageBox::Information,
-                          QStringLiteral("Pronađi u dokumentu"), text);
+        TMessageBox::show(&browser, QMessageBox::Information, QStringLiteral("Pronađi u dokumentu"),
+                          text);
     };
     const CEurovocTree* tree = browser.model();
     if (document.shownDocument() == nullptr || tree == nullptr) {

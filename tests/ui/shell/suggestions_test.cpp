@@ -1,0 +1,276 @@
+// Descriptor suggestions in the windows: the suggestions window follows the document and the
+// browser, and a candidate or a context-menu choice shows its evidence in the other windows.
+#include "morphology/LexiconBuilder.h"
+#include "ui/browser/EurovocWin.h"
+#include "ui/indexing/SuggestionsForm.h"
+#include "ui/platform/RichTextView.h"
+#include "ui/platform/RtfReader.h"
+#include "ui/shell/Document.h"
+#include "ui/shell/Startup.h"
+#include "ui/shell/SuggestionLink.h"
+
+#include "tests/ui/UiTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+const char* const lexiconTsv = "zaštita\tzaštita\tn\n"
+                               "zaštitu\tzaštita\tn\n"
+                               "okoliš\tokoliš\tn\n"
+                               "okoliša\tokoliš\tn\n"
+                               "očuvanje\točuvanje\tn\n";
+
+// "zaštita okoliša" three times (once as its UF "očuvanje okoliša"), Dalmacija and Split once.
+const char* const documentXml = "<d><p>Zaštitu okoliša i očuvanje okoliša podupire Dalmacija.</p>"
+                                "<p>Zaštita okoliša ostaje cilj, a Split je luka.</p></d>";
+
+class Suggestions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(work.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(work.path()); // no ths.xrf: the browser starts without a thesaurus
+        std::ofstream(work.filePath(QStringLiteral("lexicon.tsv")).toStdString()) << lexiconTsv;
+        BuildLexicon(
+            work.filePath(QStringLiteral("lexicon.tsv")).toStdString(),
+            work.filePath(QStringLiteral("vjesnik-ucenje.kelda-2.0-1-ea.bin.gz")).toStdString(),
+            {});
+        std::ofstream(work.filePath(QStringLiteral("doc.xml")).toStdString()) << documentXml;
+        windows =
+            std::make_unique<LumoWindows>(CreateLumoWindows([](const ProgressFunction& progress) {
+                return std::make_unique<TDocumentForm>(nullptr, progress);
+            }));
+        ASSERT_TRUE(windows->suggestions);
+        document = static_cast<TDocumentForm*>(windows->mainForm.get());
+        browser = windows->browser.get();
+        window = windows->suggestions->window();
+        view = Part<RichTextView>(*document, "RichEdit1");
+        document->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(document));
+    }
+    void TearDown() override {
+        windows.reset(); // the windows go in their own order
+        QDir::setCurrent(previous);
+    }
+
+    void openThesaurus() {
+        browser->OpenThesaurus(
+            QStringLiteral(LUMO_TEST_DATA_DIR "/../data/thesaurus.xml").toStdString(), {}, 20);
+    }
+    void openDocument() {
+        ASSERT_TRUE(document->openFile(work.filePath(QStringLiteral("doc.xml"))));
+    }
+
+    QTableView* candidateList() const { return Part<QTableView>(*window, "candidateList"); }
+    QTableView* concordanceList() const { return Part<QTableView>(*window, "concordanceList"); }
+    QString status() const { return Part<QLabel>(*window, "status")->text(); }
+    // Column `col` of every row of `list`.
+    static QStringList column(const QTableView* list, int col) {
+        QStringList texts;
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            texts << list->model()->index(r, col).data().toString();
+        }
+        return texts;
+    }
+    static int rowOf(const QTableView* list, const QString& term) {
+        return static_cast<int>(column(list, 1).indexOf(term));
+    }
+    static void click(QTableView* list, int row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QString selected() const { return view->textCursor().selectedText(); }
+    // Whether the n-th "okoliša" of the view is highlighted.
+    bool highlighted(const QString& word, int n = 0) const {
+        QTextCursor c(view->document());
+        for (int i = 0; i <= n; ++i) {
+            c = view->document()->find(word, c, QTextDocument::FindCaseSensitively);
+        }
+        EXPECT_FALSE(c.isNull()) << word.toStdString();
+        const QTextCharFormat f = RtfReader::formatAt(*view->document(), c.selectionEnd() - 1);
+        return f.hasProperty(QTextFormat::BackgroundBrush) &&
+               f.background().color() == QColor(248, 133, 136);
+    }
+    // Chooses "Pronađi u dokumentu" in the context menu that a right click on `where` (a
+    // point of `view`'s viewport) opens; the message it showed, empty when none.
+    QString findInDocumentAt(QAbstractItemView* list, const QPoint& where) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, where,
+                                    list->viewport()->mapToGlobal(where));
+        QApplication::sendEvent(list->viewport(), &menuEvent);
+        auto* menu = Part<QMenu>(*browser, "documentMenu");
+        EXPECT_TRUE(menu->isVisible());
+        const QString message =
+            MessageOf([&] { Part<QAction>(*browser, "pronadjiUDokumentu")->trigger(); });
+        menu->hide();
+        return message;
+    }
+
+    QTemporaryDir work;
+    QString previous;
+    std::unique_ptr<LumoWindows> windows;
+    TDocumentForm* document = nullptr;
+    TEurovocWinForm* browser = nullptr;
+    TSuggestionsForm* window = nullptr;
+    RichTextView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(Suggestions, FollowTheDocumentAndTheBrowser) {
+    // Ctrl+D in the document window opens the window; it says what is missing.
+    QTest::keyClick(document, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Prijedlozi deskriptora"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Nijedan dokument nije otvoren")));
+    openDocument();
+    EXPECT_EQ(status(), QStringLiteral("U pregledniku nije otvoren nijedan pojmovnik."));
+    EXPECT_EQ(candidateList()->model()->rowCount(), 0);
+
+    openThesaurus();
+    const QStringList terms = column(candidateList(), 1);
+    ASSERT_GE(terms.size(), 3);
+    EXPECT_EQ(terms.front(), QStringLiteral("zaštita okoliša"));
+    EXPECT_TRUE(terms.contains(QStringLiteral("Hrvatska.Dalmacija")));
+    EXPECT_TRUE(terms.contains(QStringLiteral("Hrvatska.Dalmacija.Split")));
+    EXPECT_EQ(column(candidateList(), 0).front(), QStringLiteral("1"));
+    EXPECT_EQ(column(candidateList(), 3).front(), QStringLiteral("3"));
+
+    // The other language: recomputed with the English terms.
+    Part<QAction>(*browser, "izaberiEngleski")->trigger();
+    EXPECT_FALSE(column(candidateList(), 1).contains(QStringLiteral("zaštita okoliša")));
+    EXPECT_TRUE(column(candidateList(), 1).contains(QStringLiteral("Croatia.Dalmatia.Split")));
+    Part<QAction>(*browser, "izaberiHrvatski")->trigger();
+    EXPECT_EQ(column(candidateList(), 1).front(), QStringLiteral("zaštita okoliša"));
+}
+
+TEST_F(Suggestions, ACandidateShowsItsRecordAndItsOccurrences) {
+    openThesaurus();
+    openDocument();
+    QTest::keyClick(document, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const int row = rowOf(candidateList(), QStringLiteral("zaštita okoliša"));
+    ASSERT_EQ(row, 0);
+    const int32_t id = candidateList()->model()->index(row, 2).data().toInt();
+    click(candidateList(), row);
+
+    // The browser selects the record as find by Id does.
+    QTreeWidgetItem* item = Part<QTreeWidget>(*browser, "treeView")->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(item), id);
+    // Every occurrence highlighted in the view, the first one selected; nothing else.
+    EXPECT_EQ(selected(), QStringLiteral("Zaštitu okoliša"));
+    EXPECT_TRUE(highlighted(QStringLiteral("okoliša"), 0));
+    EXPECT_TRUE(highlighted(QStringLiteral("očuvanje")));
+    EXPECT_TRUE(highlighted(QStringLiteral("okoliša"), 2));
+    EXPECT_FALSE(highlighted(QStringLiteral("Dalmacija")));
+    EXPECT_FALSE(highlighted(QStringLiteral("podupire")));
+
+    // The concordance: one line per occurrence, the found words apart from their context.
+    EXPECT_EQ(column(concordanceList(), 1),
+              (QStringList{QStringLiteral("Zaštitu okoliša"), QStringLiteral("očuvanje okoliša"),
+                           QStringLiteral("Zaštita okoliša")}));
+    EXPECT_EQ(column(concordanceList(), 3)[1], QStringLiteral("očuvanje okoliša"));
+    EXPECT_TRUE(column(concordanceList(), 2)[0].startsWith(QStringLiteral(" i očuvanje")));
+    // Keyboard: Enter goes on to the concordance, Down picks the next line.
+    candidateList()->setFocus();
+    QTest::keyClick(candidateList(), Qt::Key_Return);
+    EXPECT_TRUE(concordanceList()->hasFocus());
+    QTest::keyClick(concordanceList(), Qt::Key_Down);
+    QTest::keyClick(concordanceList(), Qt::Key_Down);
+    EXPECT_EQ(selected(), QStringLiteral("Zaštita okoliša"));
+    EXPECT_TRUE(highlighted(QStringLiteral("okoliša"), 0)); // still the same mode
+
+    // The other modes still switch it off.
+    Part<QAction>(*document, "Ocistiformatiranja1")->trigger();
+    EXPECT_FALSE(highlighted(QStringLiteral("okoliša"), 0));
+
+    // Ctrl+C copies "term (Id)".
+    QApplication::clipboard()->clear();
+    QTest::keyClick(candidateList(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("zaštita okoliša (%1)").arg(id));
+}
+
+TEST_F(Suggestions, ExportWritesTheWholeListOrNothing) {
+    openThesaurus();
+    openDocument();
+    QTest::keyClick(document, Qt::Key_D, Qt::ControlModifier);
+    const QString path = work.filePath(QStringLiteral("prijedlozi.csv"));
+    auto* exportButton = Part<QPushButton>(*window, "exportButton");
+    TFileDialog::setNextFileName(path);
+    EXPECT_EQ(MessageOf([&] { exportButton->click(); }), QString());
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), candidateList()->model()->rowCount() + 2); // header, rows, ""
+    EXPECT_EQ(lines[0], QStringLiteral("rank,id,term,count,score"));
+    const QString id = candidateList()->model()->index(0, 2).data().toString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,%1,zaštita okoliša,3,").arg(id)))
+        << lines[1].toStdString();
+
+    // Into a folder that does not exist: a message, and no file.
+    const QString missing = work.filePath(QStringLiteral("nema/prijedlozi.csv"));
+    TFileDialog::setNextFileName(missing);
+    EXPECT_TRUE(MessageOf([&] {
+                    exportButton->click();
+                }).startsWith(QStringLiteral("Greška|Popis se ne može zapisati")));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(Suggestions, TheBrowserFindsADescriptorInTheDocument) {
+    openThesaurus();
+    // Without a document it says so.
+    auto* tree = Part<QTreeWidget>(*browser, "treeView");
+    const QPoint first = tree->visualItemRect(tree->topLevelItem(0)).center();
+    EXPECT_EQ(findInDocumentAt(tree, first),
+              QStringLiteral("Pronađi u dokumentu|Nijedan dokument nije otvoren."));
+
+    openDocument();
+    // A hit of the search: "Dalmacija" is highlighted and selected in the document.
+    auto* searchBox = Part<QComboBox>(*browser, "searchBox");
+    searchBox->setEditText(QStringLiteral("Dalmacija"));
+    auto* hits = Part<QListView>(*browser, "resultsView");
+    ASSERT_GT(hits->model()->rowCount(), 0);
+    const QPoint hit = hits->visualRect(hits->model()->index(0, 0)).center();
+    EXPECT_EQ(findInDocumentAt(hits, hit), QString());
+    EXPECT_EQ(selected(), QStringLiteral("Dalmacija"));
+    EXPECT_TRUE(highlighted(QStringLiteral("Dalmacija")));
+    EXPECT_FALSE(highlighted(QStringLiteral("okoliša")));
+
+    // A descriptor that does not occur: said plainly, the view left as it was.
+    searchBox->setEditText(QStringLiteral("javna nabava"));
+    ASSERT_GT(hits->model()->rowCount(), 0);
+    EXPECT_EQ(findInDocumentAt(hits, hit),
+              QStringLiteral("Pronađi u dokumentu|\"javna nabava\" se ne pojavljuje u dokumentu."));
+    EXPECT_TRUE(highlighted(QStringLiteral("Dalmacija")));
+    // A field or a microthesaurus is no descriptor.
+    EXPECT_EQ(findInDocumentAt(tree, first),
+              QStringLiteral("Pronađi u dokumentu|\"gospodarstvo\" nije deskriptor pa se ne "
+                             "traži u dokumentu."));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
