@@ -4,6 +4,9 @@
 sending keys with the XTEST extension. Uses only libX11 and libXtst through ctypes.
     screenshot-x11.py DOCUMENT
     screenshot-x11.py --file-dialog FOLDER   leaves the dialog open, showing FOLDER
+    screenshot-x11.py DOCUMENT --suggestions then opens "Prijedlozi deskriptora" below the two
+        windows, chooses its third candidate and goes on to that candidate's second
+        occurrence, as a user does with the keys
 """
 import ctypes
 import subprocess
@@ -21,6 +24,8 @@ x11.XStringToKeysym.restype = ctypes.c_ulong
 x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                   ctypes.c_uint, ctypes.c_uint]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
@@ -95,3 +100,30 @@ key("Return")
 time.sleep(4)
 x11.XRaiseWindow(display, browser)
 x11.XFlush(display)
+
+if "--suggestions" in sys.argv[2:]:
+    x11.XSetInputFocus(display, document, 1, 0)
+    x11.XFlush(display)
+    time.sleep(0.5)
+    key("d", control=True)
+    time.sleep(2)
+    suggestions = window("Prijedlozi deskriptora")
+    if suggestions is None:
+        sys.exit("screenshot: the suggestions window was not found")
+    x11.XMoveResizeWindow(display, suggestions, 0, 680, 1750, 540)
+    x11.XRaiseWindow(display, suggestions)
+    x11.XSetInputFocus(display, suggestions, 1, 0)
+    x11.XFlush(display)
+    time.sleep(1)
+    # Focus on the list makes its first candidate the current one; Enter goes on to its
+    # occurrences, Down to the next one.
+    key("Home")
+    time.sleep(1)
+    key("Down")
+    time.sleep(1)
+    key("Down")
+    time.sleep(2)
+    key("Return")
+    time.sleep(1)
+    key("Down")
+    time.sleep(2)

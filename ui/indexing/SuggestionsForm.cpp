@@ -57,6 +57,15 @@ protected:
     }
 };
 
+// The current row shown selected too: the focus coming in makes a row current, not selected.
+void markCurrent(QTableView* list) {
+    const QModelIndex current = list->currentIndex();
+    QItemSelectionModel* selection = list->selectionModel();
+    if (current.isValid() && !selection->isRowSelected(current.row(), current.parent())) {
+        selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
 QTableView* MakeList(QWidget* parent, const char* name) {
     auto* view = new QTableView(parent);
     view->setObjectName(QString::fromLatin1(name));
@@ -281,6 +290,7 @@ void TSuggestionsForm::buildLayout() {
     connect(exportButton, &QPushButton::clicked, this, [this] { chooseExportFile(); });
     connect(candidateList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
+                markCurrent(candidateList);
                 const int32_t id = current.isValid() ? current.data(Qt::UserRole).toInt() : -1;
                 fillConcordance(id);
                 if (id >= 0) {
@@ -295,6 +305,7 @@ void TSuggestionsForm::buildLayout() {
         }
     });
     auto choose = [this](const QModelIndex& line) {
+        markCurrent(concordanceList);
         const int32_t id = currentCandidate();
         if (line.isValid() && id >= 0) {
             emit occurrenceChosen(id, line.row());

@@ -2,6 +2,8 @@
 #include "ui/platform/RichTextView.h"
 #include "ui/shell/Document.h"
 
+#include <QScrollBar>
+
 void TDocumentForm::highlightRuns(const std::vector<WordRun>& runs, std::size_t current) {
     if (!document || runs.empty()) {
         return;
@@ -25,5 +27,9 @@ void TDocumentForm::highlightRuns(const std::vector<WordRun>& runs, std::size_t 
     const int32_t to = rtfWriter.viewOffsetOf(last);
     if (from >= 0 && to >= from) {
         RichEdit1->selectRange(from, to - from + static_cast<int>(last->data->text.size()));
+        // In the middle of the view, with the text around it, not at its edge.
+        QScrollBar* bar = RichEdit1->verticalScrollBar();
+        bar->setValue(bar->value() + RichEdit1->cursorRect().center().y() -
+                      RichEdit1->viewport()->height() / 2);
     }
 }
