@@ -279,13 +279,13 @@ void TSuggestionsForm::buildLayout() {
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(copy);
-    auto* close = new QAction(this);
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
-    close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(close);
+    auto* closeAction = new QAction(this);
+    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    closeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(closeAction);
 
     connect(copy, &QAction::triggered, this, [this] { copyCandidate(); });
-    connect(close, &QAction::triggered, this, &QWidget::close);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
     connect(copyButton, &QPushButton::clicked, this, [this] { copyCandidate(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { chooseExportFile(); });
     connect(candidateList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
