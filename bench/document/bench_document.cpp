@@ -1,5 +1,5 @@
-// Lexicon load and document reading against bare zlib / libxml2 baselines measured in the
-// same run. Prints the RESULT rows of bench/common/BenchResult.h.
+// Document reading against a bare libxml2 baseline measured in the same run (the lexicon's
+// own rows are in bench/lexicon). Prints the RESULT rows of bench/common/BenchResult.h.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +12,6 @@
 
 #include <libxml/parser.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "bench/common/BenchResult.h"
 #include "document/OpenDocument.h"
@@ -47,39 +46,9 @@ std::pair<double, double> alternatingMedians(int runs, const std::function<void(
     return {median(a), median(b)};
 }
 
-// Linux only (the benchmark machine); 0 elsewhere.
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stol(line.substr(std::strlen(key)));
-        }
-    }
-    return 0;
-}
-
 void result(const std::string& workload, double ours, double baseline, const char* goal,
             const bench::CData& data) {
     bench::PrintResult(workload, ours, baseline, goal, data, true, 4);
-}
-
-std::size_t gzreadAll(const std::string& path, std::vector<char>& out) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    gzbuffer(f, 1u << 17);
-    std::size_t n = 0;
-    for (;;) {
-        if (out.size() < n + (1u << 24)) {
-            out.resize(n + (1u << 24));
-        }
-        const int got = gzread(f, out.data() + n, 1u << 24);
-        if (got <= 0) {
-            break;
-        }
-        n += static_cast<std::size_t>(got);
-    }
-    gzclose(f);
-    return n;
 }
 
 std::string syntheticTsv(const fs::path& dir) {
@@ -118,29 +87,6 @@ int main(int, char** argv) {
         // load's peak.
         execv("/proc/self/exe", argv);
     }
-
-    // Peak memory first, while the process is still small.
-    std::size_t decompressed = 0;
-    {
-        const long before = statusKb("VmRSS:");
-        auto lex = std::make_unique<CPopuni>(lexPath.string().c_str(), nullptr);
-        const long peak = statusKb("VmHWM:");
-        lex.reset();
-        std::vector<char> raw;
-        decompressed = gzreadAll(lexPath.string(), raw);
-        result("lexicon peak memory (" + kind + ", MB) vs decompressed size",
-               static_cast<double>(peak - before) / 1024.0,
-               static_cast<double>(decompressed) / (1024.0 * 1024.0), "<= 1.3", lexData);
-    }
-
-    const auto [tOurs, tBase] = alternatingMedians(
-        7, [&] { CPopuni lex(lexPath.string().c_str(), nullptr); },
-        [&] {
-            std::vector<char> raw;
-            raw.reserve(decompressed + (1u << 24));
-            gzreadAll(lexPath.string(), raw);
-        });
-    result("lexicon load (" + kind + ", s) vs bare gzread", tOurs, tBase, "<= 1.3", lexData);
 
     // A 1 MB Croatian document.
     CPopuni lex(lexPath.string().c_str(), nullptr);
