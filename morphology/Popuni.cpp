@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "text/StringUtils.h"
 #include "util/Gzip.h"
@@ -99,21 +103,31 @@ public:
 
     // Reads bytes up to `end` (at most the claimed size) from the stream.
     void readUpTo(GzReader& in, uint64_t end) {
-        constexpr uint64_t firstRoom = 1u << 20;
         while (loaded < end) {
-            if (loaded == room) {
-                const uint64_t grown = std::min(claimed, std::max(firstRoom, room * 2));
-                void* moved = std::realloc(bytes, static_cast<std::size_t>(grown));
-                if (!moved) {
-                    throw std::bad_alloc();
-                }
-                bytes = static_cast<char*>(moved);
-                room = grown;
+            if (full()) {
+                grow();
             }
-            const uint64_t upTo = std::min(end, room);
-            in.read(bytes + loaded, upTo - loaded);
-            loaded = upTo;
+            fill(in, end);
         }
+    }
+
+    bool full() const { return loaded == room; }
+    // More room, as much again as there is; the bytes may move.
+    void grow() {
+        constexpr uint64_t firstRoom = 1u << 20;
+        const uint64_t grown = std::min(claimed, std::max(firstRoom, room * 2));
+        void* moved = std::realloc(bytes, static_cast<std::size_t>(grown));
+        if (!moved) {
+            throw std::bad_alloc();
+        }
+        bytes = static_cast<char*>(moved);
+        room = grown;
+    }
+    // Reads bytes up to `end` or up to the room there is, whichever comes first.
+    void fill(GzReader& in, uint64_t end) {
+        const uint64_t upTo = std::min(end, room);
+        in.read(bytes + loaded, upTo - loaded);
+        loaded = upTo;
     }
 
     // Hands the buffer over; the caller frees it with std::free.
@@ -137,6 +151,106 @@ constexpr uint32_t blockBits = 16;
 constexpr uint32_t blockSize = 1u << blockBits;
 
 } // namespace
+
+// The record area, inflating on a thread of its own a slice at a time while the loading
+// thread builds the tables and walks the records that have arrived. The area moves only while
+// it grows, and it grows only while the walk holds no pointer into it.
+class CPopuni::ArrivingArea {
+public:
+    ArrivingArea(GzReader& stream, uint32_t areaSize)
+        : in(stream), size(areaSize), bytes(areaSize), worker([this] { inflate(); }) {}
+    ~ArrivingArea() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            walking = false;
+        }
+        changed.notify_all();
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+    ArrivingArea(const ArrivingArea&) = delete;
+    ArrivingArea& operator=(const ArrivingArea&) = delete;
+
+    // The area, once its first `end` bytes have arrived; valid until the next call. Throws
+    // what stopped the stream short (a damaged file).
+    const unsigned char* upTo(uint64_t end) {
+        if (end <= known) {
+            return base;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        walking = false;
+        changed.notify_all();
+        changed.wait(lock, [&] { return ready >= end || ended; });
+        if (ready < end) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            throw DamagedFileException();
+        }
+        walking = true;
+        known = ready;
+        base = reinterpret_cast<const unsigned char*>(bytes.data());
+        return base;
+    }
+
+    uint64_t total() const { return size; }
+
+    // Hands the whole area over, once it has arrived.
+    char* release() {
+        upTo(size);
+        worker.join();
+        return bytes.release();
+    }
+
+private:
+    void inflate() {
+        constexpr uint64_t slice = 1u << 20;
+        try {
+            for (uint64_t loaded = 0; loaded < size;) {
+                if (bytes.full()) {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return !walking || stop; });
+                    if (stop) {
+                        break;
+                    }
+                    bytes.grow();
+                }
+                bytes.fill(in, std::min<uint64_t>(size, loaded + slice));
+                loaded = bytes.size();
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready = loaded;
+                changed.notify_all();
+                if (stop) {
+                    break;
+                }
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+    }
+
+    GzReader& in;
+    const uint64_t size;
+    ArrivingBytes bytes;
+    // Shared by both threads, under the mutex.
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t ready = 0;
+    bool walking = false;
+    bool stop = false;
+    bool ended = false;
+    std::exception_ptr failure;
+    // The walk's own view.
+    uint64_t known = 0;
+    const unsigned char* base = nullptr;
+    std::thread worker;
+};
 
 // What the steps of a load share: the stream, what is left of the size budget, the progress
 // function and the form list while the records are entered.
@@ -180,10 +294,20 @@ CPopuni::CPopuni(const char* fileName, const ProgressFunction& progress) {
         throw FileNotFoundException();
     }
     readPool(load);
+    readFormList(load);
+    const uint32_t n4 = readRecordSize(load);
+    // From here on the stream belongs to the thread that inflates the record area, while this
+    // one builds the tables and enters the records as they arrive.
+    ArrivingArea area(load.in, n4);
     buildStringTable();
     load.step();
-    readFormList(load);
-    readAndEnterRecords(load);
+    load.step();
+    enterForms(load);
+    load.step();
+    load.step();
+    enterRecords(load, area);
+    records.reset(area.release());
+    load.step();
 }
 
 uint64_t CPopuni::sizeBudget(const char* fileName) {
@@ -246,18 +370,34 @@ void CPopuni::readFormList(Load& load) {
     load.claim(uint64_t{n3} * (2 * sizeof(uint32_t) + CFormIndex::entryBytes));
     load.formCount = n3;
     load.blocks.resize((uint64_t{n3} + blockSize - 1) / blockSize);
-    load.step();
+    for (std::size_t b = 0; b < load.blocks.size(); ++b) {
+        const uint32_t count = std::min(blockSize, n3 - (static_cast<uint32_t>(b) << blockBits));
+        Load::FormBlock& block = load.blocks[b];
+        block.numbers.reset(new uint32_t[count]);
+        load.in.read(block.numbers.get(), uint64_t{count} * 4);
+    }
+}
+
+uint32_t CPopuni::readRecordSize(Load& load) {
+    const uint32_t n4 = load.in.readU32();
+    // Every record is at least three bytes.
+    if (uint64_t{load.formCount} * 3 > n4) {
+        throw DamagedFileException();
+    }
+    load.claim(n4);
+    return n4;
+}
+
+void CPopuni::enterForms(Load& load) {
+    const uint32_t n3 = load.formCount;
     const CCalcHashDefault<const char*> hash;
     const auto n1 = static_cast<uint32_t>(strings.size());
     for (std::size_t b = 0; b < load.blocks.size(); ++b) {
-        const uint32_t from = static_cast<uint32_t>(b) << blockBits;
-        const uint32_t count = std::min(blockSize, n3 - from);
+        const uint32_t count = std::min(blockSize, n3 - (static_cast<uint32_t>(b) << blockBits));
         Load::FormBlock& block = load.blocks[b];
-        block.numbers.reset(new uint32_t[count]);
         block.hashes.reset(new uint32_t[count]);
         uint32_t* numbers = block.numbers.get();
         uint32_t* hashes = block.hashes.get();
-        load.in.read(numbers, uint64_t{count} * 4);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t s = le32(reinterpret_cast<const unsigned char*>(&numbers[i]));
             if (s >= n1) {
@@ -281,33 +421,18 @@ void CPopuni::readFormList(Load& load) {
         }
         block.hashes.reset();
     }
-    load.step();
 }
 
-void CPopuni::readAndEnterRecords(Load& load) {
+void CPopuni::enterRecords(Load& load, ArrivingArea& area) {
     const uint32_t n3 = load.formCount;
-    const uint32_t n4 = load.in.readU32();
-    // Every record is at least three bytes.
-    if (uint64_t{n3} * 3 > n4) {
-        throw DamagedFileException();
-    }
-    load.claim(n4);
-    load.step();
-
-    // The record area is read in slices just ahead of the walk that checks it and enters
-    // every form; the index keeps record offsets, so the area may move while it grows.
-    ArrivingBytes area(n4);
+    const uint64_t n4 = area.total();
     const auto n1 = static_cast<uint32_t>(strings.size());
     uint64_t r = 0;
     auto need = [&](uint64_t end) {
         if (end > n4) {
             throw DamagedFileException();
         }
-        if (end > area.size()) {
-            area.readUpTo(
-                load.in, std::min<uint64_t>(n4, std::max<uint64_t>(end, area.size() + (1u << 24))));
-        }
-        return reinterpret_cast<const unsigned char*>(area.data());
+        return area.upTo(end);
     };
     // Walks one list of a record: a count byte, then `width` string numbers per entry.
     auto walkList = [&](uint32_t width) {
@@ -344,10 +469,6 @@ void CPopuni::readAndEnterRecords(Load& load) {
         load.step();
     }
     load.blocks.clear();
-    // The stream must hold the whole record area.
-    need(n4);
-    records.reset(area.release());
-    load.step();
 }
 
 CPopuni::~CPopuni() = default;

@@ -211,7 +211,10 @@ private:
     void readPool(Load& load);
     void buildStringTable();
     void readFormList(Load& load);
-    void readAndEnterRecords(Load& load);
+    static uint32_t readRecordSize(Load& load);
+    void enterForms(Load& load);
+    class ArrivingArea;
+    void enterRecords(Load& load, ArrivingArea& area);
 
     void decode(const unsigned char* rec, CPodaci& record) const;
 
