@@ -197,6 +197,58 @@ TEST(Popuni, RejectsDamagedFiles) {
     EXPECT_TRUE(lex.lookup("kuca", r));
 }
 
+// A record area of many megabytes arrives in slices while the records are walked: damage
+// early, late and at the very end is found, and a whole area loads.
+TEST(Popuni, RejectsDamageAnywhereInALargeRecordArea) {
+    const auto dir = testDir();
+    constexpr uint32_t forms = 200000;
+    std::vector<std::string> strings = {"lema", "oznaka"};
+    std::vector<uint32_t> formNumbers;
+    std::vector<RawRecord> records;
+    RawRecord rec;
+    rec.lemmaTags = {{0, 1}, {0, 1}, {0, 1}};
+    for (uint32_t i = 0; i < forms; ++i) {
+        strings.push_back("oblik" + std::to_string(i));
+        formNumbers.push_back(i + 2);
+        records.push_back(rec);
+    }
+    const std::string good = rawLexicon(strings, formNumbers, records);
+    const std::size_t recordBytes = 3 + 3 * 8;
+    const std::size_t areaAt = good.size() - forms * recordBytes;
+    auto badLemmaAt = [&](std::size_t record) {
+        std::string b = good;
+        const std::size_t at = areaAt + record * recordBytes + 1;
+        b[at] = b[at + 1] = b[at + 2] = b[at + 3] = static_cast<char>(0xFF);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"bad lemma number in the first record", badLemmaAt(0)},
+        {"bad lemma number half way", badLemmaAt(forms / 2)},
+        {"bad lemma number in the last record", badLemmaAt(forms - 1)},
+        {"cut half way through the area", good.substr(0, areaAt + forms / 2 * recordBytes)},
+        {"cut one byte short", good.substr(0, good.size() - 1)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = (dir / ("big" + std::to_string(n++) + ".bin.gz")).string();
+        writeGz(path, c.bytes);
+        int calls = 0;
+        EXPECT_THROW(CPopuni(path.c_str(), [&calls] { ++calls; }), CPopuni::DamagedFileException)
+            << c.name;
+        EXPECT_LT(calls, 23) << c.name;
+    }
+    const std::string path = (dir / "big.bin.gz").string();
+    writeGz(path, good);
+    CPopuni lex(path.c_str(), nullptr);
+    CPodaci r;
+    EXPECT_TRUE(lex.lookup("oblik199999", r));
+    ASSERT_EQ(r.lemmas.size(), 1u);
+    EXPECT_EQ(r.lemmas[0].lemma, "lema");
+}
+
 #if defined(__linux__)
 // Peak resident memory of the process so far, in bytes.
 uint64_t peakResident() {
