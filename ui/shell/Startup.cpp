@@ -21,6 +21,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+// Places the window's outer top-left corner, frame included. move() sets the widget's own
+// geometry at once, but a window manager may not have framed a window that was just shown,
+// and move() alone then hands it the point as the client area's corner: on X11 the browser's
+// title bar ended up above the screen. The window's frame position asks for the frame there.
+void MoveFrameTo(QWidget& w, const QPoint& corner) {
+    w.move(corner);
+    if (QWindow* window = w.windowHandle()) {
+        window->setFramePosition(corner);
+    }
+}
+} // namespace
+
 void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available) {
     // The frame a window manager adds is known once the window is shown.
     const QSize leftFrame = left.frameGeometry().size() - left.size();
@@ -38,11 +51,11 @@ void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available) {
                  std::max(1, outerHeight - frame.height()));
     };
     fit(left, leftFrame, leftOuter);
-    left.move(available.topLeft());
+    MoveFrameTo(left, available.topLeft());
     // A window that would not shrink so far pushes the other one on.
     const int rightX = available.x() + left.width() + leftFrame.width();
     fit(right, rightFrame, std::min(rightOuter, available.x() + available.width() - rightX));
-    right.move(rightX, available.y());
+    MoveFrameTo(right, QPoint(rightX, available.y()));
 }
 
 LumoWindows::LumoWindows() = default;
