@@ -55,7 +55,7 @@ int main() {
     volatile size_t sink = 0;
 
     const bench::CMedians isis = bench::AlternatingMedians(
-        15,
+        25,
         [&] {
             CEurovocISISTree tree;
             tree.Load(mst, nullptr, 20);
@@ -68,7 +68,7 @@ int main() {
 
     // Both parses read the file through libxml2 and zlib.
     const bench::CMedians xml = bench::AlternatingMedians(
-        11,
+        15,
         [&] {
             CEurovocXmlTree tree;
             tree.Load(gz, nullptr, 20);
