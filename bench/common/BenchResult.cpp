@@ -60,11 +60,10 @@ std::string SharedDataDir() {
 
 void PrintResult(const std::string& workload, double ours, double baseline, const std::string& goal,
                  const CData& data, bool realAsked, int decimals) {
-    std::printf("RESULT\t%s\t%.*f\t%.*f\t%.*f\t%s\t%s: %s\t%s\n", OneField(workload).c_str(),
-                decimals, ours, decimals, baseline, decimals + 1,
-                baseline > 0 ? ours / baseline : 0.0, OneField(goal).c_str(),
-                data.real ? "real" : "synthetic", OneField(data.what).c_str(),
-                realAsked ? "real" : "any");
+    std::printf("RESULT\t%s\t%.*f\t%.*f\t%.3f\t%s\t%s: %s\t%s\n", OneField(workload).c_str(),
+                decimals, ours, decimals, baseline, baseline > 0 ? ours / baseline : 0.0,
+                OneField(goal).c_str(), data.real ? "real" : "synthetic",
+                OneField(data.what).c_str(), realAsked ? "real" : "any");
     std::fflush(stdout);
 }
 
