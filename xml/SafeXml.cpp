@@ -243,11 +243,32 @@ bool CAttributeLimit::Scan(const char* bytes, std::size_t size) {
     while (at < end && !exceeded) {
         switch (state) {
         case State::kText: {
-            const void* open = std::memchr(at, '<', static_cast<std::size_t>(end - at));
-            if (open == nullptr) {
-                return true;
+            // Text between tags is mostly short: a few bytes looked at before memchr.
+            const char* const near = at + std::min<std::ptrdiff_t>(16, end - at);
+            while (at < near && *at != '<') {
+                ++at;
             }
-            at = static_cast<const char*>(open) + 1;
+            if (at == near) {
+                const void* open = std::memchr(at, '<', static_cast<std::size_t>(end - at));
+                if (open == nullptr) {
+                    return true;
+                }
+                at = static_cast<const char*>(open);
+            }
+            ++at;
+            // The common tags at once: an end tag whose '>' is in these bytes, and the start
+            // of a start tag.
+            if (at < end && *at == '/') {
+                const void* close = std::memchr(at, '>', static_cast<std::size_t>(end - at));
+                if (close != nullptr) {
+                    at = static_cast<const char*>(close) + 1;
+                    break;
+                }
+            } else if (at < end && *at != '!' && *at != '?') {
+                state = State::kTag; // the name's first byte is part of the tag
+                attributes = 0;
+                break;
+            }
             state = State::kOpen;
             opening.clear();
             break;
