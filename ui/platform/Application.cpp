@@ -30,6 +30,36 @@ void TApplication::ShowException(const std::exception& e, QWidget* parent) {
     TMessageBox::show(parent, QMessageBox::Critical, applicationName(), DisplayUtf8(e.what()));
 }
 
+namespace {
+// Qt 6 asks for the file dialogs' "Folder" and "Drive" under a context of its own that the
+// Croatian catalogue does not have yet; the same words are there under the file dialog's
+// and the file model's contexts.
+class TFileTypeTranslator : public QTranslator {
+public:
+    TFileTypeTranslator(const QTranslator& qtCatalogue, QObject* parent)
+        : QTranslator(parent), catalogue(qtCatalogue) {}
+
+    QString translate(const char* context, const char* sourceText, const char*,
+                      int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) {
+            return {};
+        }
+        for (const char* known : {"QFileDialog", "QFileSystemModel"}) {
+            const QString text = catalogue.translate(known, sourceText, nullptr, n);
+            if (!text.isEmpty()) {
+                return text;
+            }
+        }
+        return {};
+    }
+
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& catalogue;
+};
+} // namespace
+
 bool InstallQtTranslations(QCoreApplication& app) {
     // Croatian whatever the desktop's language: the windows' own texts are Croatian.
     auto* translator = new QTranslator(&app);
@@ -40,6 +70,8 @@ bool InstallQtTranslations(QCoreApplication& app) {
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    // Owned by the application like the catalogue, and so gone no later than it.
+    QCoreApplication::installTranslator(new TFileTypeTranslator(*translator, translator));
     return true;
 }
 

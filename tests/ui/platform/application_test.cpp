@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -29,6 +30,18 @@ TEST(Application, StandardButtonsSpeakCroatian) {
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Ne"));
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
               QStringLiteral("Odustani"));
+}
+
+TEST(Application, FileDialogsNameFoldersInCroatian) {
+    if (!CroatianInstalled()) {
+        GTEST_SKIP() << "Qt's Croatian translation (qt6-translations-l10n) is not installed";
+    }
+    // The "Vrsta" column of the open dialogs; without the fallback it reads "Folder".
+    const QFileIconProvider icons;
+    EXPECT_EQ(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("Mapa"));
+    // Texts of other contexts are left to the catalogue itself.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "no such text"),
+              QStringLiteral("no such text"));
 }
 
 TEST(Application, CarriesTheProgramsIconAtItsSizes) {
