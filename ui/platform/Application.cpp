@@ -61,7 +61,9 @@ private:
 } // namespace
 
 bool InstallQtTranslations(QCoreApplication& app) {
-    // Croatian whatever the desktop's language: the windows' own texts are Croatian.
+    // Croatian whatever the desktop's language: the windows' own texts are Croatian. The
+    // default locale names the open dialogs' file types too.
+    QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
     auto* translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::Croatian, QLocale::Croatia), QStringLiteral("qtbase"),
                           QStringLiteral("_"),

@@ -21,7 +21,8 @@ public:
 };
 
 // Qt's own texts (file dialogs, standard buttons, context menus) in Croatian, from Qt's
-// translation folder. Without the translation file they stay as Qt has them; false then.
+// translation folder, and Croatian as the default locale. Without the translation file the
+// texts stay as Qt has them; false then.
 bool InstallQtTranslations(QCoreApplication& app);
 
 // The program's icon at the sizes it is drawn at, from the program's resources.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,20 @@ TEST(Application, FileDialogsNameFoldersInCroatian) {
     // Texts of other contexts are left to the catalogue itself.
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "no such text"),
               QStringLiteral("no such text"));
+}
+
+TEST(Application, FileTypesInCroatianWhateverTheDesktop) {
+    // The desktop here may be English or have no language at all.
+    EXPECT_EQ(QLocale().language(), QLocale::Croatian);
+    EXPECT_EQ(QLocale().toString(2.5), QStringLiteral("2,5"));
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml"))) {
+        GTEST_SKIP() << "the shared file type database (shared-mime-info) is not installed";
+    }
+    // The "Vrsta" of a file of no known type, such as a database's .mst; without the
+    // default locale it reads "unknown".
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(type.comment(), QStringLiteral("Nepoznato"));
 }
 
 TEST(Application, CarriesTheProgramsIconAtItsSizes) {
