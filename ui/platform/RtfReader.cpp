@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int maxGroupDepth = 1000;
+constexpr std::size_t maxBlockFormats = 64;
 constexpr double twipsPerPixel = 15.0; // 1440 twips per inch at 96 pixels per inch
 
 enum class Destination { Text, ColorTable, Skip };
@@ -55,6 +56,11 @@ struct ParaProps {
     int after = 0;
     Qt::Alignment align = Qt::AlignLeft;
 };
+
+bool sameParagraph(const ParaProps& a, const ParaProps& b) {
+    return a.left == b.left && a.right == b.right && a.firstIndent == b.firstIndent &&
+           a.before == b.before && a.after == b.after && a.align == b.align;
+}
 
 struct State {
     CharProps chars;
@@ -315,7 +321,7 @@ private:
     void textWord(Word kind, int value);
     const QTextCharFormat& shapeFormat(const CharProps& p);
     int colourFormat(const CharProps& p);
-    QTextBlockFormat blockFormat() const;
+    const QTextBlockFormat& blockFormat();
     QColor tableColor(int index) const;
 
     const char* data;
@@ -360,6 +366,10 @@ private:
         bool shows; // false: colours the table lacks, shown as automatic
     };
     std::vector<ColourFormat> colourFormats;
+    // The paragraph formats, reused like the character formats.
+    std::vector<std::pair<ParaProps, QTextBlockFormat>> blockFormats;
+    QTextBlockFormat lastBlockFormat;
+    const QTextCharFormat noCharFormat;
     int table = 0; // colour tables read so far
 
     std::vector<QColor> colors; // index 0 is "automatic"
@@ -422,16 +432,27 @@ int Parser::colourFormat(const CharProps& p) {
     return shows ? static_cast<int>(colourFormats.size() - 1) : -1;
 }
 
-QTextBlockFormat Parser::blockFormat() const {
-    QTextBlockFormat format;
+const QTextBlockFormat& Parser::blockFormat() {
     const ParaProps& p = state.para;
+    for (const auto& [props, known] : blockFormats) {
+        if (sameParagraph(props, p)) {
+            return known;
+        }
+    }
+    QTextBlockFormat format;
     format.setLeftMargin(p.left / twipsPerPixel);
     format.setRightMargin(p.right / twipsPerPixel);
     format.setTextIndent(p.firstIndent / twipsPerPixel);
     format.setTopMargin(p.before / twipsPerPixel);
     format.setBottomMargin(p.after / twipsPerPixel);
     format.setAlignment(p.align);
-    return format;
+    // A file of ever new indents keeps no list to search through.
+    if (blockFormats.size() >= maxBlockFormats) {
+        lastBlockFormat = format;
+        return lastBlockFormat;
+    }
+    blockFormats.emplace_back(p, format);
+    return blockFormats.back().second;
 }
 
 void Parser::closeColours(int end) {
@@ -564,7 +585,7 @@ void Parser::finishBlock() {
         cursor.setBlockFormat(blockFormat());
         firstBlock = false;
     } else {
-        cursor.insertBlock(blockFormat(), QTextCharFormat());
+        cursor.insertBlock(blockFormat(), noCharFormat);
     }
     if (length > 0) {
         if (shapes.size() == 1) {

@@ -133,6 +133,8 @@ TStringGrid::TStringGrid(QWidget* parent)
     setMinimumWidth(20);
     setFont(smallFont());
     header->setFont(smallFont());
+    connect(listModel, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { countsMeasured = -1; });
 }
 
 int TStringGrid::headingWidth(int column) const {
@@ -145,9 +147,31 @@ void TStringGrid::fitColumns() {
     if (listModel->columnCount() < 2) {
         return;
     }
-    const int counts = std::max(headingWidth(1), sizeHintForColumn(1));
+    const int counts = std::max(headingWidth(1), countsWidth());
     setColumnWidth(1, counts);
     setColumnWidth(0, std::max(headingWidth(0), viewport()->width() - counts));
+}
+
+// Measuring the counts lays out up to a thousand rows, and filling a list resizes the rows'
+// area several times; the width changes only with the rows, the ones in view and the look.
+int TStringGrid::countsWidth() {
+    const int top = verticalHeader()->visualIndexAt(0);
+    const int bottom = verticalHeader()->visualIndexAt(viewport()->height());
+    if (countsMeasured < 0 || top != countsTop || bottom != countsBottom ||
+        isVisible() != countsVisible) {
+        countsMeasured = sizeHintForColumn(1);
+        countsTop = top;
+        countsBottom = bottom;
+        countsVisible = isVisible();
+    }
+    return countsMeasured;
+}
+
+void TStringGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        countsMeasured = -1;
+    }
+    QTableView::changeEvent(event);
 }
 
 bool TStringGrid::viewportEvent(QEvent* event) {

@@ -84,10 +84,18 @@ public:
 protected:
     // The columns follow the width the rows are shown in, scroll bar or not.
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    int countsWidth();
+
     TWordListModel* listModel;
     TWordListHeader* header;
+    // The last width measured for the counts and the rows in view it was measured over.
+    int countsMeasured = -1;
+    int countsTop = 0;
+    int countsBottom = 0;
+    bool countsVisible = false;
 };
 
 // The main window: one XML document shown formatted, its word forms and lemmas with their
