@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const QByteArray header = "{\\rtf1\\ansi\\deff0\\viewkind1 "
@@ -84,6 +86,32 @@ TEST(RtfReader, ParagraphFormatting) {
     // Paragraph settings carry over until \pard.
     EXPECT_NEAR(doc.findBlockByNumber(3).blockFormat().leftMargin(), 200 / 15.0, 0.01);
     EXPECT_EQ(doc.findBlockByNumber(4).blockFormat().leftMargin(), 0);
+}
+
+// Formats come back after others, and a file may hold a great many of them.
+TEST(RtfReader, EachParagraphKeepsItsOwnFormat) {
+    QByteArray body;
+    std::vector<int> indents;
+    for (int i = 0; i < 200; ++i) {
+        // Every third paragraph is back at an earlier indent; the rest are new ones.
+        const int indent = i % 3 == 0 ? 150 * (i % 4) : 15 * (i + 10);
+        const bool centred = i % 5 == 0;
+        body += "\\pard\\li" + QByteArray::number(indent) + (centred ? "\\qc" : "") + " p" +
+                QByteArray::number(i) + "\\par";
+        indents.push_back(indent);
+    }
+    QTextDocument doc;
+    ASSERT_TRUE(RtfReader::read(header + body + "}", doc));
+    ASSERT_EQ(doc.blockCount(), 201);
+    for (int i = 0; i < 200; ++i) {
+        const QTextBlock block = doc.findBlockByNumber(i);
+        SCOPED_TRACE(block.text().toStdString());
+        EXPECT_EQ(block.text(), QStringLiteral("p%1").arg(i));
+        EXPECT_NEAR(block.blockFormat().leftMargin(), indents[static_cast<std::size_t>(i)] / 15.0,
+                    0.01);
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                  i % 5 == 0 ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
 }
 
 TEST(RtfReader, CharacterFormatting) {
