@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace CStringUtils {
@@ -97,6 +98,16 @@ int32_t CharCount(const char* text, int32_t bytes) {
     int32_t pos = 0;
     int32_t count = 0;
     while (pos < bytes) {
+        // Eight bytes below 0x80 are eight characters of one byte each.
+        if (bytes - pos >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + pos, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                pos += 8;
+                count += 8;
+                continue;
+            }
+        }
         pos += utf8Length[p[pos]];
         ++count;
     }

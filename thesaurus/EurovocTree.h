@@ -162,12 +162,18 @@ private:
 
     // Every non-empty search text, in CompareUtf8 order, so that a query needs no sort.
     std::vector<SearchEntry> searchEntries;
-    // The same texts back to back, each followed by zero bytes, so that a query reads
-    // them in one sequential sweep; searchOffsets[i] is where entry i starts, plus one
-    // final offset past the end.
+    // The same texts upper-cased, back to back, each followed by zero bytes, so that a
+    // query reads them in one sequential sweep; searchOffsets[i] is where entry i starts,
+    // plus one final offset past the end.
     std::string searchArena;
     std::vector<std::size_t> searchOffsets;
-    std::string searchScratch;          // the upper-cased copy, kept between queries
+    // A query's hits in text order before they are split into display order; kept between
+    // queries so that its memory is reused.
+    struct SearchHit {
+        uint32_t entry; // position in searchEntries
+        int32_t position;
+    };
+    std::vector<SearchHit> searchHits;
     const CNode* searchNodes = nullptr; // nodes.data() and size when searchEntries was built
     std::size_t searchNodeCount = 0;
 };

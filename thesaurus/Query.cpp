@@ -4,14 +4,34 @@
 #include "thesaurus/RefLimits.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace {
 constexpr int32_t kUfBase = 1000000;
 // Zero bytes after each text in the search arena: more than the longest UTF-8 sequence,
 // so a sequence cut off at the end of one text never reaches into the next and the whole
-// arena can be upper-cased in one call.
+// arena can be upper-cased in one call, the same as upper-casing each text alone.
 constexpr std::size_t kGap = 8;
+
+// CharCount of the first `bytes` bytes of a text in the search arena. Most hits lie a few
+// bytes from the start of a text made of ASCII, which one read of eight bytes settles; the
+// gap makes those eight bytes readable at every position of every text.
+inline int32_t CharsBefore(const char* text, std::size_t bytes) {
+    if (bytes == 0) {
+        return 0;
+    }
+    if (std::endian::native == std::endian::little && bytes < 8) {
+        uint64_t word;
+        std::memcpy(&word, text, sizeof word);
+        const uint64_t high = 0x8080808080808080ull >> (8 * (8 - bytes));
+        if ((word & high) == 0) {
+            return static_cast<int32_t>(bytes);
+        }
+    }
+    return CStringUtils::CharCount(text, static_cast<int32_t>(bytes));
+}
 } // namespace
 
 void CEurovocTree::InvalidateSearchTexts() {
@@ -68,6 +88,8 @@ void CEurovocTree::PrepareSearchTexts() {
         searchArena.append(kGap, '\0');
     }
     searchOffsets.push_back(searchArena.size());
+    // Upper-cased here, once, rather than on every keystroke.
+    CStringUtils::ToUpperUtf8(searchArena.data(), searchArena.size());
     searchNodes = nodes.data();
     searchNodeCount = nodes.size();
 }
@@ -95,15 +117,16 @@ CEurovocTree::CQuery::CQuery(CEurovocTree& searched, const std::string& text, bo
         return;
     }
 
-    // Upper-case a copy of every text into the reused buffer.
     const std::vector<std::size_t>& offsets = tree.searchOffsets;
-    std::string& upper = tree.searchScratch;
-    upper.assign(tree.searchArena);
-    CStringUtils::ToUpperUtf8(upper.data(), upper.size());
+    const std::string& upper = tree.searchArena;
 
     // One sweep over all texts: find the next occurrence, name the text it lies in, and
-    // go on at the start of the following text (a text gives at most one hit).
-    std::vector<Result> later;
+    // go on at the start of the following text (a text gives at most one hit). Hits are
+    // gathered in the tree's reused buffer, so that the results are allocated once, at
+    // their size.
+    std::vector<SearchHit>& hits = tree.searchHits;
+    hits.clear();
+    std::size_t prefixHits = 0;
     const std::string_view all(upper);
     const std::string_view needle(q);
     std::size_t from = 0;
@@ -122,13 +145,26 @@ CEurovocTree::CQuery::CQuery(CEurovocTree& searched, const std::string& text, bo
             from = at + 1; // runs into the next text: no match here
             continue;
         }
-        const int32_t position =
-            CStringUtils::CharCount(upper.data() + start, static_cast<int32_t>(at - start));
-        (position == 0 ? results : later).push_back({position, entries[e].id, entries[e].text});
+        const int32_t position = CharsBefore(upper.data() + start, at - start);
+        prefixHits += position == 0;
+        hits.push_back({static_cast<uint32_t>(e), position});
         ++e;
         from = offsets[e];
     }
-    results.insert(results.end(), later.begin(), later.end());
+    // Entries come in display order within each group: prefix hits first, then the rest.
+    results.reserve(hits.size());
+    for (const SearchHit& hit : hits) {
+        if (hit.position == 0) {
+            results.push_back({0, entries[hit.entry].id, entries[hit.entry].text});
+        }
+    }
+    if (prefixHits < hits.size()) {
+        for (const SearchHit& hit : hits) {
+            if (hit.position != 0) {
+                results.push_back({hit.position, entries[hit.entry].id, entries[hit.entry].text});
+            }
+        }
+    }
 }
 
 const CEurovocTree::CQuery::Result& CEurovocTree::CQuery::At(int32_t i) const {

@@ -1,22 +1,33 @@
-// Search-as-you-type over a thesaurus of EUROVOC size, against a plain substring scan of
-// the same display texts measured in the same run.
+// Search-as-you-type over the real EUROVOC, every keystroke of a long word from its first
+// letter on, against the bare operation: a scan of the same search texts, upper-cased once
+// beforehand, for the upper-cased query. Also the preparation of the search texts (each
+// open, each hr/en switch), at the real size and at 16 times the records.
+// Ours and the baseline alternate; every figure is a median.
 //
-//   bench_thesaurus_query [--benchmark_repetitions=N]
+//   bench_thesaurus_query
 //
 // Ends with one line per workload:
-//   RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal<TAB>data<TAB>asked
+//   RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal
 
-#include "bench/common/BenchResult.h"
+#include "storage/OpenThesaurus.h"
+#include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
-#include <random>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,224 +36,220 @@ public:
     void Load(const std::string&, const ProgressFunction&, int32_t) override {}
 };
 
-// Words of the kind EUROVOC terms are made of, with the letters that need two bytes.
-const char* const kWords[] = {
-    "pravo",         "zaštita",       "proizvodnja",  "poljoprivreda",
-    "gospodarstvo",  "okoliš",        "tržište",      "politika",
-    "javni",         "europski",      "međunarodni",  "društvo",
-    "obrazovanje",   "zdravstvo",     "promet",       "cestovni",
-    "željeznički",   "pomorski",      "energija",     "nuklearna",
-    "električna",    "industrija",    "kemijska",     "prehrambena",
-    "šumarstvo",     "ribarstvo",     "voće",         "povrće",
-    "žitarice",      "mlijeko",       "meso",         "vino",
-    "porez",         "carina",        "proračun",     "financije",
-    "banka",         "kredit",        "osiguranje",   "mirovina",
-    "zapošljavanje", "nezaposlenost", "radnik",       "plaća",
-    "sindikat",      "migracija",     "azil",         "granica",
-    "sigurnost",     "obrana",        "vojska",       "policija",
-    "sud",           "kazneni",       "građanski",    "ugovor",
-    "vlasništvo",    "intelektualno", "patent",       "žig",
-    "tehnologija",   "informatika",   "komunikacija", "telekomunikacije",
-    "medij",         "tisak",         "kultura",      "umjetnost",
-    "jezik",         "vjera",         "obitelj",      "dijete",
-    "mladež",        "starost",       "invalidnost",  "siromaštvo",
-    "stanovanje",    "grad",          "selo",         "regija",
-    "općina",        "županija",      "država",       "vlada",
-    "parlament",     "izbori",        "stranka",      "ustav",
-    "uprava",        "služba",        "voda",         "zrak",
-    "tlo",           "otpad",         "onečišćenje",  "klima",
-    "kamen",         "rudarstvo",     "metal",        "čelik",
-    "drvo",          "papir",         "tekstil",      "odjeća",
-    "obuća",         "kožarstvo",     "trgovina",     "izvoz",
-    "uvoz",          "cijena",        "potrošač",     "kvaliteta",
-    "norma",         "certifikat",    "istraživanje", "znanost",
-    "inovacija",     "razvoj",        "suradnja",     "pomoć",
-    "humanitarna",   "čovjek",        "ljudska",      "prava",
-    "sloboda",       "jednakost",     "spol",         "manjina",
-    "nacionalna",    "lokalna",       "samouprava",   "zakon",
-    "propis",        "direktiva",     "uredba",       "odluka",
-    "postupak",      "kontrola",      "inspekcija",   "statistika",
-    "podatak",       "analiza",       "planiranje",   "strategija",
-};
+double Ms(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
 
-std::string Phrase(std::mt19937& rng, int words) {
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
-    std::string text;
-    for (int i = 0; i < words; ++i) {
-        if (i > 0) {
-            text += ' ';
-        }
-        text += kWords[pick(rng)];
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Times per call of `ours` and `baseline`, run in turn `rounds` times; each sample repeats
+// its work until it takes about 5 ms, so that a sub-millisecond call is not lost in the clock.
+std::pair<double, double> AlternatingMedians(const std::function<void()>& ours,
+                                             const std::function<void()>& baseline,
+                                             int rounds = 21) {
+    auto repeats = [](const std::function<void()>& work) {
+        const double once = std::max(Ms(work), 1e-4);
+        return std::clamp(static_cast<int>(5.0 / once), 1, 100000);
+    };
+    const int oursRepeats = repeats(ours);
+    const int baseRepeats = repeats(baseline);
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int r = 0; r < rounds; ++r) {
+        a.push_back(Ms([&] {
+                        for (int i = 0; i < oursRepeats; ++i) {
+                            ours();
+                        }
+                    }) /
+                    oursRepeats);
+        b.push_back(Ms([&] {
+                        for (int i = 0; i < baseRepeats; ++i) {
+                            baseline();
+                        }
+                    }) /
+                    baseRepeats);
     }
-    return text;
+    return {Median(a), Median(b)};
 }
 
-// 30,000 records: fields, microthesauri, descriptors with UF lists and scope notes,
-// some with a prednaslov, and non-descriptors that point to a descriptor.
-BenchTree& Tree() {
-    static BenchTree* tree = [] {
-        auto* t = new BenchTree;
-        std::mt19937 rng(20240601);
-        std::uniform_int_distribution<int> words(1, 4);
-        std::uniform_int_distribution<int> ufCount(0, 3);
-        std::uniform_int_distribution<int> percent(0, 99);
-        constexpr int32_t kRecords = 30000;
-        for (int32_t id = 1; id <= kRecords; ++id) {
-            CEurovocTree::CNode node;
-            node.id = id;
-            node.term[0] = Phrase(rng, words(rng));
-            node.term[1] = "term " + std::to_string(id);
-            if (id <= 21) {
-                node.level = 1;
-                node.label = std::to_string(id * 4);
-            } else if (id <= 150) {
-                node.level = 2;
-                node.bt = 1 + id % 21;
-            } else if (id <= 18000) {
-                node.kind = 'a';
-                node.level = 3;
-                std::uniform_int_distribution<int32_t> parent(22, id - 1);
-                node.bt = parent(rng);
-                for (int k = ufCount(rng); k > 0; --k) {
-                    node.uf[0].push_back(Phrase(rng, words(rng)));
-                }
-                node.sn[0].push_back(Phrase(rng, 8));
-                if (percent(rng) < 5) {
-                    node.prednaslov = node.bt;
-                }
-            } else {
-                node.kind = 'n';
-                std::uniform_int_distribution<int32_t> target(151, 18000);
-                node.vidi = target(rng);
-            }
-            if (CEurovocTree::CompleteRecord(node)) {
-                t->nodes.push_back(std::move(node));
-            }
+void Result(const std::string& workload, double ours, double baseline, const std::string& goal) {
+    std::printf("RESULT\t%s\t%.3f\t%.3f\t%.2f\t%s\n", workload.c_str(), ours, baseline,
+                baseline > 0 ? ours / baseline : 0.0, goal.c_str());
+}
+
+// The search texts as the tree holds them, each upper-cased once: what the baseline scans.
+std::vector<std::string> FoldedTexts(const CEurovocTree& tree) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
+        const CEurovocTree::CNode& node = tree.nodes[i];
+        texts.push_back(node.displayText);
+        for (const std::string& uf : node.ufDisplayTexts) {
+            texts.push_back(uf);
         }
-        t->BuildHierarchy();
-        CEurovocTree::CQuery warm(*t, "", false); // builds the search texts
-        return t;
-    }();
-    return *tree;
+    }
+    for (std::string& text : texts) {
+        CStringUtils::ToUpperUtf8(text);
+    }
+    return texts;
 }
 
-void OurQuery(benchmark::State& state, const char* text) {
-    BenchTree& tree = Tree();
+int64_t ScanFolded(const std::vector<std::string>& texts, std::string_view needle) {
     int64_t hits = 0;
-    for (auto _ : state) {
-        CEurovocTree::CQuery query(tree, text, false);
-        hits = query.GetCount();
-        benchmark::DoNotOptimize(hits);
+    for (const std::string& text : texts) {
+        hits += !text.empty() && std::string_view(text).find(needle) != std::string_view::npos;
     }
-    state.counters["hits"] = static_cast<double>(hits);
+    return hits;
 }
 
-// What any search must do at least: look for the text in every display text once.
-void BaselineScan(benchmark::State& state, const char* text) {
-    BenchTree& tree = Tree();
-    const std::string_view needle(text);
-    int64_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
-            const CEurovocTree::CNode& node = tree.nodes[i];
-            hits += std::string_view(node.displayText).find(needle) != std::string_view::npos;
-            for (const std::string& uf : node.ufDisplayTexts) {
-                hits += std::string_view(uf).find(needle) != std::string_view::npos;
+// The loaded records `copies` times over under fresh Ids, references mapped along.
+void Repeat(const CEurovocTree& source, int copies, BenchTree& into) {
+    std::map<int32_t, int32_t> rank;
+    for (std::size_t i = 1; i < source.nodes.size(); ++i) {
+        rank.emplace(source.nodes[i].id, static_cast<int32_t>(rank.size()) + 1);
+    }
+    const auto stride = static_cast<int32_t>(rank.size()) + 1;
+    for (int c = 0; c < copies; ++c) {
+        auto map = [&](int32_t id) {
+            const auto it = rank.find(id);
+            return it == rank.end() ? id : c * stride + it->second;
+        };
+        for (std::size_t i = 1; i < source.nodes.size(); ++i) {
+            CEurovocTree::CNode node = source.nodes[i];
+            node.id = map(node.id);
+            node.bt = map(node.bt);
+            node.prednaslov = map(node.prednaslov);
+            node.vidi = map(node.vidi);
+            node.podrucje = map(node.podrucje);
+            node.potpodrucje = map(node.potpodrucje);
+            for (auto* links : {&node.prije, &node.poslije, &node.rt, &node.rtNt, &node.rtBt}) {
+                for (CEurovocTree::CLink& link : *links) {
+                    link.target = map(link.target);
+                }
             }
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.counters["hits"] = static_cast<double>(hits);
-}
-
-// A change of language: every display text rebuilt and put in order, then the query.
-void OurLanguageSwitch(benchmark::State& state) {
-    BenchTree& tree = Tree();
-    for (auto _ : state) {
-        tree.language = 1 - tree.language;
-        CEurovocTree::CQuery query(tree, "", false);
-        benchmark::DoNotOptimize(query.GetCount());
-    }
-    tree.language = 0;
-    CEurovocTree::CQuery restore(tree, "", false);
-}
-
-struct Workload {
-    const char* name;
-    const char* text;
-    const char* goal;
-    const char* title; // for the report
-};
-const Workload kWorkloads[] = {
-    {"empty", "", "< 16 ms", "query, empty text vs plain substring scan"},
-    {"one_letter", "p", "<= 3", "keystroke query, one letter vs plain substring scan"},
-    {"four_letters", "zašt", "<= 3", "keystroke query, four letters vs plain substring scan"},
-    {"long_word", "poljoprivreda", "<= 3", "keystroke query, a long word vs plain substring scan"},
-};
-
-// Keeps each benchmark's median (or its only run) for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[name] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
-                medians[name] = run.GetAdjustedRealTime();
-            }
+            node.children.clear();
+            node.displayText.clear();
+            node.ufDisplayTexts.clear();
+            into.nodes.push_back(std::move(node));
         }
     }
-    std::map<std::string, double> medians;
-};
+    into.BuildHierarchy();
+}
 
 } // namespace
 
-int main(int argc, char** argv) {
-    for (const Workload& w : kWorkloads) {
-        const std::string name = w.name;
-        benchmark::RegisterBenchmark(("query/" + name).c_str(), OurQuery, w.text)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("baseline/" + name).c_str(), BaselineScan, w.text)
-            ->Unit(benchmark::kMillisecond);
+int main() {
+    const char* sharedOverride = std::getenv("LUMO_SHARED_DATA");
+    const fs::path shared(sharedOverride ? sharedOverride : LUMO_SHARED_DATA_DIR);
+    const fs::path eurovoc = shared / "eurovoc" / "eurovoc.xml.gz";
+    if (!fs::exists(eurovoc)) {
+        std::fprintf(stderr, "real EUROVOC not found: no search rows\n");
+        return 0;
     }
-    benchmark::RegisterBenchmark("query/language_switch", OurLanguageSwitch)
-        ->Unit(benchmark::kMillisecond);
+    std::unique_ptr<CEurovocTree> tree = CreateForFile(eurovoc.string());
+    tree->Load(eurovoc.string(), nullptr, 0);
+    const std::size_t records = tree->nodes.size() - 1;
+    char size[64];
+    std::snprintf(size, sizeof size, "%zu records", records);
+    const std::string data = std::string("real EUROVOC (") + size + ", hr slot)";
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=9";
-    bool hasRepetitions = false;
-    for (int i = 1; i < argc; ++i) {
-        hasRepetitions |= std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+    // Keystroke by keystroke: every prefix of a word that the hr slot holds often.
+    { CEurovocTree::CQuery warm(*tree, "", false); }
+    if (const char* prof = std::getenv("PROF_Q")) { // TEMP
+        int64_t c = 0;
+        for (int i = 0; i < 3000; ++i) {
+            c += CEurovocTree::CQuery(*tree, prof, false).GetCount();
+        }
+        return static_cast<int>(c & 1);
     }
-    if (!hasRepetitions) {
-        args.push_back(repetitions.data());
+    const std::vector<std::string> folded = FoldedTexts(*tree);
+    const std::string word = "environnement";
+    double worst = 0;
+    std::string worstName;
+    std::vector<std::pair<double, double>> byLength;
+    for (std::size_t length = 1; length <= word.size(); ++length) {
+        const std::string typed = word.substr(0, length);
+        std::string needle = typed;
+        CStringUtils::ToUpperUtf8(needle);
+        int64_t ourHits = 0;
+        int64_t baseHits = 0;
+        const auto [ours, base] = AlternatingMedians(
+            [&] {
+                const CEurovocTree::CQuery query(*tree, typed, false);
+                ourHits = query.GetCount();
+            },
+            [&] { baseHits = ScanFolded(folded, needle); });
+        if (ourHits != baseHits) {
+            std::fprintf(stderr, "\"%s\": %lld hits against the scan's %lld\n", typed.c_str(),
+                         static_cast<long long>(ourHits), static_cast<long long>(baseHits));
+            return 1;
+        }
+        std::fprintf(stderr, "\"%s\": %lld hits, %.3f ms against %.3f ms (%.2fx)\n",
+                     typed.c_str(), static_cast<long long>(ourHits), ours, base, ours / base);
+        byLength.emplace_back(ours, base);
+        if (ours / base > worst) {
+            worst = ours / base;
+            worstName = typed;
+        }
     }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Tree(); // build outside the timings
+    const std::string versus = " vs a scan of the same texts upper-cased beforehand";
+    Result("keystroke query, " + data + ", one letter \"e\"" + versus, byLength.front().first,
+           byLength.front().second, "<= 3");
+    Result("keystroke query, " + data + ", four letters \"envi\"" + versus, byLength[3].first,
+           byLength[3].second, "<= 3");
+    Result("keystroke query, " + data + ", a long word \"" + word + "\"" + versus,
+           byLength.back().first, byLength.back().second, "<= 3");
+    const auto& w = byLength[worstName.size() - 1];
+    Result("keystroke query, " + data + ", worst of every prefix of \"" + word + "\" (\"" +
+               worstName + "\")" + versus,
+           w.first, w.second, "<= 3");
 
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto median = [&](const std::string& name) {
-        const auto it = reporter.medians.find(name);
-        return it == reporter.medians.end() ? -1.0 : it->second;
+    // Preparing the search texts: absolute goal, with a bytewise sort of the same texts as
+    // the bare operation of putting them in order.
+    auto byteSort = [&] {
+        std::vector<const char*> order;
+        order.reserve(folded.size());
+        for (const std::string& text : folded) {
+            order.push_back(text.c_str());
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     };
-    std::printf("\n");
-    const bench::CData data{false, "30,000 generated records"};
-    for (const Workload& w : kWorkloads) {
-        const double ours = median(std::string("query/") + w.name);
-        const double base = median(std::string("baseline/") + w.name);
-        bench::PrintResult(w.title, ours, base, w.goal, data, true, 3);
+    double prepared[2] = {0, 0};
+    for (const int32_t language : {0, 1}) {
+        tree->language = language;
+        const auto [ours, base] = AlternatingMedians([&] { tree->PrepareSearchTexts(); },
+                                                     byteSort, 11);
+        prepared[language] = ours;
+        Result(std::string("preparing the search texts, real EUROVOC (") + size +
+                   (language == 0 ? ", hr slot" : ", en slot") +
+                   ") vs a bytewise sort of the same texts",
+               ours, base, "<= 50 ms");
     }
-    const double switchMs = median("query/language_switch");
-    const double base = median("baseline/empty");
-    bench::PrintResult("first query after a language switch (rebuilds all search texts) vs "
-                       "empty-text scan",
-                       switchMs, base, "none (a menu command)", data, true, 3);
+    tree->language = 0;
+
+    // Growth: the same records 16 times over.
+    constexpr int copies = 16;
+    BenchTree big;
+    Repeat(*tree, copies, big);
+    const std::size_t bigRecords = big.nodes.size() - 1;
+    const auto [bigMs, oneMs] = AlternatingMedians([&] { big.PrepareSearchTexts(); },
+                                                   [&] { tree->PrepareSearchTexts(); }, 5);
+    const double n = static_cast<double>(records);
+    const double nLogN = copies * std::log(copies * n) / std::log(n);
+    char growth[256];
+    std::snprintf(growth, sizeof growth,
+                  "growth of preparing the search texts, real EUROVOC repeated %dx (%zu records, "
+                  "hr slot) vs the real %zu",
+                  copies, bigRecords, records);
+    char goal[64];
+    std::snprintf(goal, sizeof goal, "<= %.1f (n log n)", nLogN);
+    Result(growth, bigMs, oneMs, goal);
+    (void)prepared;
     return 0;
 }
