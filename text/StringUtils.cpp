@@ -139,6 +139,31 @@ int32_t CompareUtf8(const char* a, const char* b) {
     return tie;
 }
 
+std::size_t SortKeyUtf8(const char* text, unsigned char* key) {
+    InitLetterTables();
+    const auto* start = reinterpret_cast<const unsigned char*>(text);
+    unsigned char* out = key;
+    // First the weights of the upper-cased characters, each at least 1 so that the two
+    // zero bytes after them put a string before every longer one that begins with it.
+    for (const unsigned char* p = start; *p != 0; p = NextChar(p)) {
+        const unsigned weight = utf8Weight[utf8Upper[CodeAt(p)]] + 1u;
+        out[0] = static_cast<unsigned char>(weight >> 8);
+        out[1] = static_cast<unsigned char>(weight & 0xFF);
+        out += 2;
+    }
+    out[0] = 0;
+    out[1] = 0;
+    out += 2;
+    // Then, for strings equal so far, each character against its upper-case form: the
+    // form itself, or the one lower-case letter that upper-cases to it, lighter or heavier.
+    for (const unsigned char* p = start; *p != 0; p = NextChar(p)) {
+        const unsigned code = CodeAt(p);
+        const unsigned upper = utf8Upper[code];
+        *out++ = code == upper ? 1 : utf8Weight[code] < utf8Weight[upper] ? 0 : 2;
+    }
+    return static_cast<std::size_t>(out - key);
+}
+
 std::string ToLowerIso(const std::string& text) {
     std::string lower(text.size(), '\0');
     for (std::size_t i = 0; i < text.size(); ++i) {

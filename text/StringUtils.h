@@ -60,6 +60,16 @@ void ToUpperUtf8(char* text, std::size_t bytes);
 int32_t CharCount(const char* text, int32_t bytes);
 // Croatian collation of two zero-terminated UTF-8 strings; only the sign counts.
 int32_t CompareUtf8(const char* a, const char* b);
+// Writes the sort key of a zero-terminated UTF-8 string to `key`, which holds at least
+// SortKeyCapacity(strlen(text)) bytes, and returns its length. Compared bytewise (shorter
+// first where one begins the other), two keys are in CompareUtf8's order, so that a sort
+// can weigh each string once rather than at every comparison. Where CompareUtf8 calls two
+// strings equal because each has a different character of weight 0 at the same place,
+// the keys go on to the characters after it.
+std::size_t SortKeyUtf8(const char* text, unsigned char* key);
+constexpr std::size_t SortKeyCapacity(std::size_t bytes) {
+    return 3 * bytes + 2;
+}
 
 std::string ToLowerIso(const std::string& text);
 // Case-insensitive collation of two zero-terminated ISO-8859-2 strings.

@@ -156,6 +156,9 @@ private:
         int32_t id;              // record Id or UF reference
     };
 
+    // Puts `entries` in CompareUtf8 order of their texts, equal texts in the order given.
+    static void SortByCollation(std::vector<SearchEntry>& entries);
+
     int32_t Lang() const { return language == 1 ? 1 : 0; }
     void InvalidateSearchTexts();
     bool SearchTextsCurrent() const;

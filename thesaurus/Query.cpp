@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -47,6 +48,66 @@ bool CEurovocTree::SearchTextsCurrent() const {
     return searchNodes == nodes.data() && searchNodeCount == nodes.size();
 }
 
+void CEurovocTree::SortByCollation(std::vector<SearchEntry>& entries) {
+    std::size_t capacity = 0;
+    for (const SearchEntry& entry : entries) {
+        capacity += CStringUtils::SortKeyCapacity(entry.text->size());
+    }
+    const auto keys = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+
+    // The first sixteen key bytes as two numbers settle most comparisons without reading
+    // the key itself; the rest of the key is found without a second look-up.
+    constexpr std::size_t kHeld = 16;
+    struct Item {
+        uint64_t head[2];
+        std::size_t keyAt;
+        uint32_t keyLength;
+        uint32_t entry;
+    };
+    std::vector<Item> items(entries.size());
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const unsigned char* key = keys.get() + used;
+        const std::size_t length =
+            CStringUtils::SortKeyUtf8(entries[i].text->c_str(), keys.get() + used);
+        Item& item = items[i];
+        for (std::size_t k = 0; k < kHeld; ++k) {
+            item.head[k / 8] = (item.head[k / 8] << 8) | (k < length ? key[k] : 0u);
+        }
+        item.keyAt = used;
+        item.keyLength = static_cast<uint32_t>(length);
+        item.entry = static_cast<uint32_t>(i);
+        used += length;
+    }
+    const unsigned char* key = keys.get();
+    std::sort(items.begin(), items.end(), [key](const Item& a, const Item& b) {
+        if (a.head[0] != b.head[0]) {
+            return a.head[0] < b.head[0];
+        }
+        if (a.head[1] != b.head[1]) {
+            return a.head[1] < b.head[1];
+        }
+        const uint32_t common = std::min(a.keyLength, b.keyLength);
+        if (common > kHeld) {
+            const int order =
+                std::memcmp(key + a.keyAt + kHeld, key + b.keyAt + kHeld, common - kHeld);
+            if (order != 0) {
+                return order < 0;
+            }
+        }
+        if (a.keyLength != b.keyLength) {
+            return a.keyLength < b.keyLength;
+        }
+        return a.entry < b.entry;
+    });
+    std::vector<SearchEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Item& item : items) {
+        sorted.push_back(entries[item.entry]);
+    }
+    entries = std::move(sorted);
+}
+
 void CEurovocTree::PrepareSearchTexts() {
     const int32_t lang = Lang();
     searchEntries.clear();
@@ -74,14 +135,17 @@ void CEurovocTree::PrepareSearchTexts() {
             }
         }
     }
-    // Sorted once here, so that every query reads its hits off in display order.
-    std::stable_sort(searchEntries.begin(), searchEntries.end(),
-                     [](const SearchEntry& a, const SearchEntry& b) {
-                         return CStringUtils::CompareUtf8(a.text->c_str(), b.text->c_str()) < 0;
-                     });
+    // Sorted once here, so that every query reads its hits off in display order: each
+    // text weighed once into a sort key, the keys sorted, equal keys in record order.
+    SortByCollation(searchEntries);
     searchArena.clear();
     searchOffsets.clear();
     searchOffsets.reserve(searchEntries.size() + 1);
+    std::size_t arenaBytes = 0;
+    for (const SearchEntry& entry : searchEntries) {
+        arenaBytes += entry.text->size() + kGap;
+    }
+    searchArena.reserve(arenaBytes);
     for (const SearchEntry& entry : searchEntries) {
         searchOffsets.push_back(searchArena.size());
         searchArena += *entry.text;

@@ -158,22 +158,21 @@ int main() {
     std::snprintf(size, sizeof size, "%zu records", records);
     const std::string data = std::string("real EUROVOC (") + size + ", hr slot)";
 
-    // Keystroke by keystroke: every prefix of a word that the hr slot holds often.
+    // Keystroke by keystroke: every prefix of a word that the hr slot holds often, and a
+    // few more single letters, the queries with the most hits.
     { CEurovocTree::CQuery warm(*tree, "", false); }
-    if (const char* prof = std::getenv("PROF_Q")) { // TEMP
-        int64_t c = 0;
-        for (int i = 0; i < 3000; ++i) {
-            c += CEurovocTree::CQuery(*tree, prof, false).GetCount();
-        }
-        return static_cast<int>(c & 1);
-    }
     const std::vector<std::string> folded = FoldedTexts(*tree);
     const std::string word = "environnement";
-    double worst = 0;
-    std::string worstName;
-    std::vector<std::pair<double, double>> byLength;
+    std::vector<std::string> queries;
     for (std::size_t length = 1; length <= word.size(); ++length) {
-        const std::string typed = word.substr(0, length);
+        queries.push_back(word.substr(0, length));
+    }
+    for (const char* letter : {"a", "i", "o", "s", "k", "\xC4\x8D"}) {
+        queries.emplace_back(letter);
+    }
+    std::map<std::string, std::pair<double, double>> measured;
+    std::string worst;
+    for (const std::string& typed : queries) {
         std::string needle = typed;
         CStringUtils::ToUpperUtf8(needle);
         int64_t ourHits = 0;
@@ -189,43 +188,42 @@ int main() {
                          static_cast<long long>(ourHits), static_cast<long long>(baseHits));
             return 1;
         }
-        std::fprintf(stderr, "\"%s\": %lld hits, %.3f ms against %.3f ms (%.2fx)\n",
-                     typed.c_str(), static_cast<long long>(ourHits), ours, base, ours / base);
-        byLength.emplace_back(ours, base);
-        if (ours / base > worst) {
-            worst = ours / base;
-            worstName = typed;
+        std::fprintf(stderr, "\"%s\": %lld hits, %.3f ms against %.3f ms (%.2fx)\n", typed.c_str(),
+                     static_cast<long long>(ourHits), ours, base, ours / base);
+        measured[typed] = {ours, base};
+        if (worst.empty() || ours / base > measured[worst].first / measured[worst].second) {
+            worst = typed;
         }
     }
     const std::string versus = " vs a scan of the same texts upper-cased beforehand";
-    Result("keystroke query, " + data + ", one letter \"e\"" + versus, byLength.front().first,
-           byLength.front().second, "<= 3");
-    Result("keystroke query, " + data + ", four letters \"envi\"" + versus, byLength[3].first,
-           byLength[3].second, "<= 3");
-    Result("keystroke query, " + data + ", a long word \"" + word + "\"" + versus,
-           byLength.back().first, byLength.back().second, "<= 3");
-    const auto& w = byLength[worstName.size() - 1];
-    Result("keystroke query, " + data + ", worst of every prefix of \"" + word + "\" (\"" +
-               worstName + "\")" + versus,
-           w.first, w.second, "<= 3");
+    auto row = [&](const std::string& what, const std::string& typed) {
+        Result("keystroke query, " + data + ", " + what + versus, measured[typed].first,
+               measured[typed].second, "<= 3");
+    };
+    row("one letter \"e\"", "e");
+    row("four letters \"envi\"", "envi");
+    row("a long word \"" + word + "\"", word);
+    row("worst of every prefix of \"" + word + "\" and the letters a i o s k \xC4\x8D (\"" + worst +
+            "\")",
+        worst);
 
     // Preparing the search texts: absolute goal, with a bytewise sort of the same texts as
     // the bare operation of putting them in order.
-    auto byteSort = [&] {
-        std::vector<const char*> order;
-        order.reserve(folded.size());
-        for (const std::string& text : folded) {
-            order.push_back(text.c_str());
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-    };
-    double prepared[2] = {0, 0};
     for (const int32_t language : {0, 1}) {
         tree->language = language;
-        const auto [ours, base] = AlternatingMedians([&] { tree->PrepareSearchTexts(); },
-                                                     byteSort, 11);
-        prepared[language] = ours;
+        tree->PrepareSearchTexts();
+        const std::vector<std::string> texts = FoldedTexts(*tree);
+        auto byteSort = [&] {
+            std::vector<const char*> order;
+            order.reserve(texts.size());
+            for (const std::string& text : texts) {
+                order.push_back(text.c_str());
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+        };
+        const auto [ours, base] =
+            AlternatingMedians([&] { tree->PrepareSearchTexts(); }, byteSort, 11);
         Result(std::string("preparing the search texts, real EUROVOC (") + size +
                    (language == 0 ? ", hr slot" : ", en slot") +
                    ") vs a bytewise sort of the same texts",
@@ -239,7 +237,7 @@ int main() {
     Repeat(*tree, copies, big);
     const std::size_t bigRecords = big.nodes.size() - 1;
     const auto [bigMs, oneMs] = AlternatingMedians([&] { big.PrepareSearchTexts(); },
-                                                   [&] { tree->PrepareSearchTexts(); }, 5);
+                                                   [&] { tree->PrepareSearchTexts(); }, 9);
     const double n = static_cast<double>(records);
     const double nLogN = copies * std::log(copies * n) / std::log(n);
     char growth[256];
@@ -250,6 +248,5 @@ int main() {
     char goal[64];
     std::snprintf(goal, sizeof goal, "<= %.1f (n log n)", nLogN);
     Result(growth, bigMs, oneMs, goal);
-    (void)prepared;
     return 0;
 }

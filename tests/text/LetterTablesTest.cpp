@@ -167,6 +167,56 @@ TEST_F(LetterTables, CompareUtf8StopsAtTheTerminatorOfACutOffCharacter) {
     EXPECT_LT(CompareUtf8(a, "ab\xC4\x8D"), 0);
 }
 
+// Bytewise order of two sort keys, shorter first where one begins the other.
+int KeyOrder(const std::string& a, const std::string& b) {
+    auto key = [](const std::string& text) {
+        std::vector<unsigned char> k(SortKeyCapacity(text.size()));
+        k.resize(SortKeyUtf8(text.c_str(), k.data()));
+        return k;
+    };
+    const std::vector<unsigned char> ka = key(a);
+    const std::vector<unsigned char> kb = key(b);
+    return ka < kb ? -1 : kb < ka ? 1 : 0;
+}
+
+TEST_F(LetterTables, SortKeysOrderAsCompareUtf8) {
+    // Every pair, both ways, equal ones included; no two of these differ first in two
+    // characters of weight 0 (the case below).
+    // clang-format off
+    const std::vector<std::string> texts = {
+        "", "a", "A", "á", "Á", "ab", "abc", "Abc", "ABC", "abd", "aB", "Ab", "cesta", "Cesta",
+        "česta", "Česta", "ćesta", "desta", "dz", "dž", "đ", "Đ", "sat", "šal", "tal", "ss", "ß",
+        "à", "À", "ñ", "Ñ", "z", "ž", "Ž", "ƶ", "a b", "a-b", "a,b", "a.b", "a:b", "a'b", "(a)",
+        "a/b", "0", "9", "10", "cesta.ulica", "cesta.Ulica", "kamen : Id. 12", "kamen : Id. 7",
+        "α", "а", // Greek and Cyrillic
+        "a\xE2\x80\x93" "b", "a\xE2\x80\x93" "c", "a\xE2\x80\x93", // en dash
+        "a\xE2\x80", "ab\xC4", "abč", "\x80" "a"}; // cut off, stray
+    // clang-format on
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            SCOPED_TRACE(a + " : " + b);
+            EXPECT_EQ(KeyOrder(a, b), Sign(CompareUtf8(a.c_str(), b.c_str())));
+        }
+    }
+}
+
+TEST_F(LetterTables, SortKeysGoOnWhereCompareUtf8StopsAtWeightZero) {
+    // en dash against euro sign: CompareUtf8 calls these equal; the keys go on to what
+    // follows, so that a sort still has one order.
+    const std::string dashA = "ab\xE2\x80\x93"
+                              "a";
+    const std::string euroB = "ab\xE2\x82\xAC"
+                              "b";
+    const std::string dashB = "ab\xE2\x80\x93"
+                              "b";
+    const std::string euroA = "ab\xE2\x82\xAC"
+                              "a";
+    EXPECT_EQ(CompareUtf8(dashA.c_str(), euroB.c_str()), 0);
+    EXPECT_LT(KeyOrder(dashA, euroB), 0);
+    EXPECT_GT(KeyOrder(dashB, euroA), 0);
+    EXPECT_EQ(KeyOrder(dashA, euroA), 0);
+}
+
 TEST_F(LetterTables, ToUpperUtf8) {
     struct Case {
         std::string in;

@@ -1,6 +1,13 @@
 #include "TestTree.h"
 
+#include "storage/OpenThesaurus.h"
+#include "text/StringUtils.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -158,6 +165,113 @@ TEST(QueryTexts, AMatchNeverRunsFromOneTextIntoTheNext) {
     ASSERT_EQ(cd.GetCount(), 1);
     EXPECT_EQ(cd.GetId(0), 3);
     EXPECT_EQ(CEurovocTree::CQuery(tree, "B", false).GetCount(), 2);
+}
+
+// The search as described, step by step: every text copied, upper-cased and searched,
+// then a stable sort with CompareUtf8. What the tree's prepared search must give exactly.
+std::vector<Hit> PlainSearch(const CEurovocTree& tree, const std::string& text) {
+    std::string q = text;
+    CStringUtils::ToUpperUtf8(q);
+    std::vector<Hit> hits;
+    auto search = [&](const std::string& shown, int32_t ref) {
+        std::string t = shown;
+        CStringUtils::ToUpperUtf8(t);
+        if (t.empty() || t.size() < q.size()) {
+            return;
+        }
+        const std::size_t at = t.find(q);
+        if (at != std::string::npos) {
+            hits.push_back({shown, CStringUtils::CharCount(t.c_str(), static_cast<int32_t>(at)),
+                            tree.showUF ? ref : ref % UF});
+        }
+    };
+    for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
+        const CEurovocTree::CNode& node = tree.nodes[i];
+        search(node.displayText, node.id);
+        for (std::size_t k = 0; k < node.ufDisplayTexts.size(); ++k) {
+            search(node.ufDisplayTexts[k], static_cast<int32_t>(k + 1) * UF + node.id);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if ((a.position == 0) != (b.position == 0)) {
+            return a.position == 0;
+        }
+        return CStringUtils::CompareUtf8(a.text.c_str(), b.text.c_str()) < 0;
+    });
+    return hits;
+}
+
+TEST(QueryOrder, SameAsTheStepByStepSearch) {
+    // Texts that collate close together: case, accents, digraphs, signs, prefixes of each
+    // other, the same text twice, characters from U+0800 up and cut-off sequences.
+    TestTree tree;
+    const char* const terms[] = {"kamen",
+                                 "Kamen",
+                                 "KAMEN",
+                                 "kámen",
+                                 "kamen",
+                                 "kamenje",
+                                 "kamen-most",
+                                 "kamen most",
+                                 "kamen.most",
+                                 "čaj",
+                                 "ćaj",
+                                 "caj",
+                                 "Čaj",
+                                 "dž",
+                                 "dz",
+                                 "đak",
+                                 "šal",
+                                 "sat",
+                                 "ß",
+                                 "žaba",
+                                 "zaba",
+                                 "a\xE2\x80\x93"
+                                 "b",
+                                 "a\xE2\x80\x93"
+                                 "a",
+                                 "ab\xC4",
+                                 "10",
+                                 "9",
+                                 "(kamen)",
+                                 ""};
+    int32_t id = 1;
+    for (const char* term : terms) {
+        CEurovocTree::CNode& node = tree.Add(id++, term, -1, term);
+        node.uf[0] = {std::string(term) + " uf", "Kamen"};
+    }
+    tree.nodes[5].prednaslov = 1;
+    tree.nodes[9].prednaslov = 5;
+    tree.BuildHierarchy();
+    for (const bool showId : {false, true}) {
+        for (const char* text : {"", "k", "ka", "KAMEN", "a", "č", "\xE2\x80\x93", "1", "uf",
+                                 "kamen.kamenje", "zzz"}) {
+            SCOPED_TRACE(std::string(text) + (showId ? " with Ids" : ""));
+            const Query q(tree, text, showId);
+            EXPECT_EQ(Hits(q), PlainSearch(tree, text));
+        }
+    }
+}
+
+TEST(QueryOrder, SameAsTheStepByStepSearchOnTheRealThesaurus) {
+    const std::string file = std::string(LUMO_SHARED_DATA_DIR) + "/eurovoc/eurovoc.xml.gz";
+    if (!std::filesystem::exists(file)) {
+        GTEST_SKIP() << "no real EUROVOC at " << file;
+    }
+    std::unique_ptr<CEurovocTree> tree = CreateForFile(file);
+    tree->Load(file, nullptr, 0);
+    for (const int32_t language : {0, 1}) {
+        tree->language = language;
+        for (const bool showId : {false, true}) {
+            for (const char* text :
+                 {"", "e", "en", "environnement", "č", "ŠUMA", "-", "12", "zzzz"}) {
+                SCOPED_TRACE(std::string(text) + " in language " + std::to_string(language) +
+                             (showId ? " with Ids" : ""));
+                const Query q(*tree, text, showId);
+                EXPECT_EQ(Hits(q), PlainSearch(*tree, text));
+            }
+        }
+    }
 }
 
 TEST(QueryEmptyTree, NoRecordsNoHits) {
