@@ -7,8 +7,9 @@
 //   bench_thesaurus_query
 //
 // Ends with one line per workload:
-//   RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal
+//   RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal<TAB>data<TAB>asked
 
+#include "bench/common/BenchResult.h"
 #include "storage/OpenThesaurus.h"
 #include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
@@ -36,51 +37,29 @@ public:
     void Load(const std::string&, const ProgressFunction&, int32_t) override {}
 };
 
-double Ms(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Times per call of `ours` and `baseline`, run in turn `rounds` times; each sample repeats
-// its work until it takes about 5 ms, so that a sub-millisecond call is not lost in the clock.
-std::pair<double, double> AlternatingMedians(const std::function<void()>& ours,
-                                             const std::function<void()>& baseline,
-                                             int rounds = 21) {
+// Medians of `ours` and `baseline` in turn, per call: each timed run repeats its work until
+// it takes about 5 ms, so that a sub-millisecond call is not lost in the clock.
+bench::CMedians PerCall(int runs, const std::function<void()>& ours,
+                        const std::function<void()>& baseline) {
     auto repeats = [](const std::function<void()>& work) {
-        const double once = std::max(Ms(work), 1e-4);
+        const double once = std::max(bench::MedianMs(1, work), 1e-4);
         return std::clamp(static_cast<int>(5.0 / once), 1, 100000);
     };
     const int oursRepeats = repeats(ours);
     const int baseRepeats = repeats(baseline);
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int r = 0; r < rounds; ++r) {
-        a.push_back(Ms([&] {
-                        for (int i = 0; i < oursRepeats; ++i) {
-                            ours();
-                        }
-                    }) /
-                    oursRepeats);
-        b.push_back(Ms([&] {
-                        for (int i = 0; i < baseRepeats; ++i) {
-                            baseline();
-                        }
-                    }) /
-                    baseRepeats);
-    }
-    return {Median(a), Median(b)};
-}
-
-void Result(const std::string& workload, double ours, double baseline, const std::string& goal) {
-    std::printf("RESULT\t%s\t%.3f\t%.3f\t%.2f\t%s\n", workload.c_str(), ours, baseline,
-                baseline > 0 ? ours / baseline : 0.0, goal.c_str());
+    const bench::CMedians m = bench::AlternatingMedians(
+        runs,
+        [&] {
+            for (int i = 0; i < oursRepeats; ++i) {
+                ours();
+            }
+        },
+        [&] {
+            for (int i = 0; i < baseRepeats; ++i) {
+                baseline();
+            }
+        });
+    return {m.ours / oursRepeats, m.baseline / baseRepeats};
 }
 
 // The search texts as the tree holds them, each upper-cased once: what the baseline scans.
@@ -144,9 +123,7 @@ void Repeat(const CEurovocTree& source, int copies, BenchTree& into) {
 } // namespace
 
 int main() {
-    const char* sharedOverride = std::getenv("LUMO_SHARED_DATA");
-    const fs::path shared(sharedOverride ? sharedOverride : LUMO_SHARED_DATA_DIR);
-    const fs::path eurovoc = shared / "eurovoc" / "eurovoc.xml.gz";
+    const fs::path eurovoc = fs::path(bench::SharedDataDir()) / "eurovoc" / "eurovoc.xml.gz";
     if (!fs::exists(eurovoc)) {
         std::fprintf(stderr, "real EUROVOC not found: no search rows\n");
         return 0;
@@ -156,7 +133,9 @@ int main() {
     const std::size_t records = tree->nodes.size() - 1;
     char size[64];
     std::snprintf(size, sizeof size, "%zu records", records);
-    const std::string data = std::string("real EUROVOC (") + size + ", hr slot)";
+    auto real = [&](const std::string& what) {
+        return bench::CData{true, "EUROVOC eurovoc.xml.gz, " + std::string(size) + ", " + what};
+    };
 
     // Keystroke by keystroke: every prefix of a word that the hr slot holds often, and a
     // few more single letters, the queries with the most hits.
@@ -177,7 +156,8 @@ int main() {
         CStringUtils::ToUpperUtf8(needle);
         int64_t ourHits = 0;
         int64_t baseHits = 0;
-        const auto [ours, base] = AlternatingMedians(
+        const auto [ours, base] = PerCall(
+            21,
             [&] {
                 const CEurovocTree::CQuery query(*tree, typed, false);
                 ourHits = query.GetCount();
@@ -195,10 +175,10 @@ int main() {
             worst = typed;
         }
     }
-    const std::string versus = " vs a scan of the same texts upper-cased beforehand";
+    const std::string versus = " vs a scan of the same search texts upper-cased beforehand";
     auto row = [&](const std::string& what, const std::string& typed) {
-        Result("keystroke query, " + data + ", " + what + versus, measured[typed].first,
-               measured[typed].second, "<= 3");
+        bench::PrintResult("keystroke query (ms), " + what + versus, measured[typed].first,
+                           measured[typed].second, "<= 3", real("hr slot"), true, 3);
     };
     row("one letter \"e\"", "e");
     row("four letters \"envi\"", "envi");
@@ -222,12 +202,13 @@ int main() {
             std::stable_sort(order.begin(), order.end(),
                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
         };
-        const auto [ours, base] =
-            AlternatingMedians([&] { tree->PrepareSearchTexts(); }, byteSort, 11);
-        Result(std::string("preparing the search texts, real EUROVOC (") + size +
-                   (language == 0 ? ", hr slot" : ", en slot") +
-                   ") vs a bytewise sort of the same texts",
-               ours, base, "<= 50 ms");
+        const auto [ours, base] = PerCall(
+            11, [&] { tree->PrepareSearchTexts(); }, byteSort);
+        bench::PrintResult(
+            std::string("preparing the search texts (ms; each open, each hr/en "
+                        "switch), ") +
+                (language == 0 ? "hr" : "en") + " slot, vs a bytewise sort of the same texts",
+            ours, base, "<= 50 ms", real(language == 0 ? "hr slot" : "en slot"), true, 1);
     }
     tree->language = 0;
 
@@ -236,17 +217,19 @@ int main() {
     BenchTree big;
     Repeat(*tree, copies, big);
     const std::size_t bigRecords = big.nodes.size() - 1;
-    const auto [bigMs, oneMs] = AlternatingMedians([&] { big.PrepareSearchTexts(); },
-                                                   [&] { tree->PrepareSearchTexts(); }, 9);
+    const auto [bigMs, oneMs] = bench::AlternatingMedians(
+        9, [&] { big.PrepareSearchTexts(); }, [&] { tree->PrepareSearchTexts(); });
     const double n = static_cast<double>(records);
     const double nLogN = copies * std::log(copies * n) / std::log(n);
-    char growth[256];
+    char growth[160];
     std::snprintf(growth, sizeof growth,
-                  "growth of preparing the search texts, real EUROVOC repeated %dx (%zu records, "
-                  "hr slot) vs the real %zu",
+                  "growth of preparing the search texts (ms), %dx the records (%zu) vs the real "
+                  "%zu",
                   copies, bigRecords, records);
     char goal[64];
     std::snprintf(goal, sizeof goal, "<= %.1f (n log n)", nLogN);
-    Result(growth, bigMs, oneMs, goal);
+    char bigData[64];
+    std::snprintf(bigData, sizeof bigData, "repeated %dx under fresh Ids, hr slot", copies);
+    bench::PrintResult(growth, bigMs, oneMs, goal, real(bigData), true, 1);
     return 0;
 }
