@@ -152,8 +152,9 @@ private:
     void LinkChildren(const std::vector<std::size_t>& parents);
 
     struct SearchEntry {
-        const std::string* text; // a displayText or an ufDisplayTexts entry
-        int32_t id;              // record Id or UF reference
+        const std::string* text;  // a displayText or an ufDisplayTexts entry
+        int32_t id;               // record Id or UF reference
+        bool byLeadBytes = false; // its characters can be counted by their lead bytes
     };
 
     // Puts `entries` in CompareUtf8 order of their texts, equal texts in the order given.

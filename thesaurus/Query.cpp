@@ -4,7 +4,6 @@
 #include "thesaurus/RefLimits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -16,22 +15,45 @@ constexpr int32_t kUfBase = 1000000;
 // arena can be upper-cased in one call, the same as upper-casing each text alone.
 constexpr std::size_t kGap = 8;
 
-// CharCount of the first `bytes` bytes of a text in the search arena. Most hits lie a few
-// bytes from the start of a text made of ASCII, which one read of eight bytes settles; the
-// gap makes those eight bytes readable at every position of every text.
-inline int32_t CharsBefore(const char* text, std::size_t bytes) {
-    if (bytes == 0) {
-        return 0;
-    }
-    if (std::endian::native == std::endian::little && bytes < 8) {
-        uint64_t word;
-        std::memcpy(&word, text, sizeof word);
-        const uint64_t high = 0x8080808080808080ull >> (8 * (8 - bytes));
-        if ((word & high) == 0) {
-            return static_cast<int32_t>(bytes);
+// Whether walking the text by the lengths its lead bytes give lands on every byte that is
+// no continuation byte (10xxxxxx), and only on those, and ends at its end: then CharCount of
+// any first part of it is the number of such bytes there, which needs no walk.
+bool WalksByLeadBytes(const unsigned char* text, std::size_t bytes) {
+    std::size_t pos = 0;
+    while (pos < bytes) {
+        const std::size_t length = CStringUtils::utf8Length[text[pos]];
+        if ((text[pos] & 0xC0) == 0x80 || pos + length > bytes) {
+            return false;
         }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((text[pos + k] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        pos += length;
     }
-    return CStringUtils::CharCount(text, static_cast<int32_t>(bytes));
+    return true;
+}
+
+// CharCount of the first `bytes` bytes of a search text.
+inline int32_t CharsBefore(const char* text, std::size_t bytes, bool byLeadBytes) {
+    if (!byLeadBytes) {
+        return CStringUtils::CharCount(text, static_cast<int32_t>(bytes));
+    }
+    // Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
+    std::size_t i = 0;
+    std::size_t continuation = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        // One bit per continuation byte at the bottom of its byte, summed by a multiply.
+        const uint64_t marks = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
+        continuation += static_cast<std::size_t>((marks * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < bytes; ++i) {
+        continuation += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    }
+    return static_cast<int32_t>(bytes - continuation);
 }
 } // namespace
 
@@ -154,6 +176,11 @@ void CEurovocTree::PrepareSearchTexts() {
     searchOffsets.push_back(searchArena.size());
     // Upper-cased here, once, rather than on every keystroke.
     CStringUtils::ToUpperUtf8(searchArena.data(), searchArena.size());
+    for (std::size_t i = 0; i < searchEntries.size(); ++i) {
+        searchEntries[i].byLeadBytes = WalksByLeadBytes(
+            reinterpret_cast<const unsigned char*>(searchArena.data()) + searchOffsets[i],
+            searchEntries[i].text->size());
+    }
     searchNodes = nodes.data();
     searchNodeCount = nodes.size();
 }
@@ -196,7 +223,10 @@ CEurovocTree::CQuery::CQuery(CEurovocTree& searched, const std::string& text, bo
     std::size_t from = 0;
     std::size_t e = 0;
     while (e < entries.size()) {
-        const std::size_t at = all.find(needle, from);
+        // A single byte is looked for as such: the general find compares the empty rest of
+        // the needle at every candidate.
+        const std::size_t at =
+            needle.size() == 1 ? all.find(needle[0], from) : all.find(needle, from);
         if (at == std::string_view::npos) {
             break;
         }
@@ -209,7 +239,8 @@ CEurovocTree::CQuery::CQuery(CEurovocTree& searched, const std::string& text, bo
             from = at + 1; // runs into the next text: no match here
             continue;
         }
-        const int32_t position = CharsBefore(upper.data() + start, at - start);
+        const int32_t position =
+            CharsBefore(upper.data() + start, at - start, entries[e].byLeadBytes);
         prefixHits += position == 0;
         hits.push_back({static_cast<uint32_t>(e), position});
         ++e;

@@ -203,7 +203,9 @@ std::vector<Hit> PlainSearch(const CEurovocTree& tree, const std::string& text) 
 
 TEST(QueryOrder, SameAsTheStepByStepSearch) {
     // Texts that collate close together: case, accents, digraphs, signs, prefixes of each
-    // other, the same text twice, characters from U+0800 up and cut-off sequences.
+    // other, the same text twice, characters from U+0800 up and broken sequences (never two
+    // different characters of weight 0 at the same place after the same start, where
+    // CompareUtf8 calls texts equal whatever follows).
     TestTree tree;
     const char* const terms[] = {"kamen",
                                  "Kamen",
@@ -231,6 +233,10 @@ TEST(QueryOrder, SameAsTheStepByStepSearch) {
                                  "a\xE2\x80\x93"
                                  "a",
                                  "ab\xC4",
+                                 "x\x80kamen",     // a stray continuation byte
+                                 "y\xC4kamen",     // a lead byte without its continuation
+                                 "w\xE2\x80kamen", // a three-byte lead swallowing a letter
+                                 "šljunčani šareni kamen",
                                  "10",
                                  "9",
                                  "(kamen)",
@@ -245,7 +251,7 @@ TEST(QueryOrder, SameAsTheStepByStepSearch) {
     tree.BuildHierarchy();
     for (const bool showId : {false, true}) {
         for (const char* text : {"", "k", "ka", "KAMEN", "a", "č", "\xE2\x80\x93", "1", "uf",
-                                 "kamen.kamenje", "zzz"}) {
+                                 "kamen.kamenje", "men", "zzz"}) {
             SCOPED_TRACE(std::string(text) + (showId ? " with Ids" : ""));
             const Query q(tree, text, showId);
             EXPECT_EQ(Hits(q), PlainSearch(tree, text));
