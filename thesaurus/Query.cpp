@@ -21,6 +21,15 @@ constexpr std::size_t kGap = 8;
 bool WalksByLeadBytes(const unsigned char* text, std::size_t bytes) {
     std::size_t pos = 0;
     while (pos < bytes) {
+        // Eight bytes below 0x80 are eight steps of one byte.
+        if (bytes - pos >= 8) {
+            uint64_t word;
+            std::memcpy(&word, text + pos, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
         const std::size_t length = CStringUtils::utf8Length[text[pos]];
         if ((text[pos] & 0xC0) == 0x80 || pos + length > bytes) {
             return false;
