@@ -4,7 +4,8 @@
 // upper-cased query. Ours and the baseline alternate; every figure is a median.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_browser_search
 //
-// Prints RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal.
+// Prints RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal<TAB>data<TAB>asked.
+#include "bench/common/BenchResult.h"
 #include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
 #include "ui/browser/EurovocWin.h"
@@ -69,9 +70,8 @@ int64_t ScanFolded(const std::vector<std::string>& texts, std::string_view needl
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const char* sharedOverride = std::getenv("LUMO_SHARED_DATA");
-    const std::filesystem::path shared(sharedOverride ? sharedOverride : LUMO_SHARED_DATA_DIR);
-    const std::filesystem::path eurovoc = shared / "eurovoc" / "eurovoc.xml.gz";
+    const std::filesystem::path eurovoc =
+        std::filesystem::path(bench::SharedDataDir()) / "eurovoc" / "eurovoc.xml.gz";
     if (!std::filesystem::exists(eurovoc)) {
         std::fprintf(stderr, "real EUROVOC not found: no browser search rows\n");
         return 0;
@@ -152,13 +152,13 @@ int main(int argc, char** argv) {
             worst = typed;
         }
     }
-    char data[96];
-    std::snprintf(data, sizeof data, "real EUROVOC (%zu records, hr slot)", records);
+    char size[64];
+    std::snprintf(size, sizeof size, "%zu records", records);
+    const bench::CData data{true, "EUROVOC eurovoc.xml.gz, " + std::string(size) + ", hr slot"};
     auto row = [&](const std::string& what, const std::string& typed) {
-        std::printf("RESULT\tbrowser keystroke (query, list reset, paint of the list), %s, %s vs a "
-                    "scan of the same texts upper-cased beforehand\t%.3f\t%.3f\t%.2f\t<= 3\n",
-                    data, what.c_str(), measured[typed].first, measured[typed].second,
-                    measured[typed].first / measured[typed].second);
+        bench::PrintResult("browser keystroke (ms; query, list reset, paint of the list), " + what +
+                               " vs a scan of the same search texts upper-cased beforehand",
+                           measured[typed].first, measured[typed].second, "<= 3", data, true, 3);
     };
     row("one letter \"e\"", "e");
     row("a long word \"" + word + "\"", word);
