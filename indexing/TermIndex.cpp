@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -15,6 +16,15 @@ constexpr int32_t kUfBase = 1000000;
 // A term word with several lemmas is entered once per lemma; past this many spellings of
 // one term the remaining words keep only their first lemma.
 constexpr std::size_t kMaxPaths = 32;
+
+// A hint to fetch what `p` points at; nothing where the compiler has no such hint.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 // The descriptor a record counts for: itself, or where its `vidi` chain ends; -1 when that
 // is no candidate (a field or microthesaurus, a missing record, a loop).
@@ -64,7 +74,6 @@ struct CTermIndex::Builder {
     const CPopuni& lexicon;
     CStringUtils::CStringConverter toIso{"UTF-8", "ISO-8859-2"};
     CPodaci record;
-    std::vector<CToken> tokens;
     std::string iso;
     // Lower-cased word (kind 'n' as a name, 'c' in capitals, else 'w') -> its number in
     // wordKeys; every distinct word is looked up once.
@@ -108,7 +117,7 @@ struct CTermIndex::Builder {
     // the Croatian adjective. A word in capitals ("BIT", "SA") is an abbreviation, matched
     // only by the same word in capitals. The lexicon is Croatian: English terms match by
     // form only.
-    Keys KeysOf(const std::string& word) {
+    Keys KeysOf(std::string_view word) {
         lower.resize(word.size());
         for (std::size_t i = 0; i < word.size(); ++i) {
             lower[i] =
@@ -145,12 +154,11 @@ struct CTermIndex::Builder {
 
     // The words of one comma-separated part, in order.
     void Words(std::string_view part, std::vector<Keys>& out) {
-        tokenize(std::string(part), tokens);
-        for (const CToken& token : tokens) {
-            if (token.kind == CToken::word) {
-                out.push_back(KeysOf(token.text));
+        forEachToken(part, [&](int32_t kind, std::size_t offset, std::size_t length) {
+            if (kind == CToken::word) {
+                out.push_back(KeysOf(part.substr(offset, length)));
             }
-        }
+        });
     }
 
     void Insert(const std::vector<Keys>& words, uint32_t text, int32_t descriptor, int32_t ref) {
@@ -335,7 +343,29 @@ CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
     descriptorIds.reserve(tree.index.size());
     edges.reserve(tree.index.size() * 2);
     // Through the Id index: of records with the same Id only the one the tree shows counts.
+    // Id order is not the records' order in memory: the records a few steps ahead are fetched
+    // early, their texts a little later, or the walk waits on memory at every record.
+    auto ahead = tree.index.begin();
+    auto nearer = tree.index.begin();
+    for (int32_t i = 0; i < 8 && ahead != tree.index.end(); ++i, ++ahead) {
+        if (i >= 4) {
+            ++nearer;
+        }
+    }
     for (const auto& [id, at] : tree.index) {
+        if (ahead != tree.index.end()) {
+            const CEurovocTree::CNode& later = tree.nodes[static_cast<std::size_t>(ahead->second)];
+            Prefetch(&later.vidi);
+            Prefetch(&later.level);
+            Prefetch(&later.term[lang]);
+            Prefetch(&later.uf[lang]);
+            ++ahead;
+        }
+        if (nearer != tree.index.end()) {
+            const CEurovocTree::CNode& soon = tree.nodes[static_cast<std::size_t>(nearer->second)];
+            Prefetch(soon.term[lang].data());
+            ++nearer;
+        }
         if (id < 0) {
             continue;
         }
@@ -378,12 +408,29 @@ uint32_t CTermIndex::formKey(std::string_view form, bool capitals) const {
     return keys.find(capitals ? 'A' : 'F', form);
 }
 
+// Eight bytes a step: a byte-wise hash was a tenth of the build. Only ever compared within
+// one run, so the byte order of the machine does not matter.
 uint32_t CTermIndex::StringIds::Hash(char kind, std::string_view text) {
-    uint32_t h = 2166136261u ^ static_cast<unsigned char>(kind);
-    for (const char c : text) {
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    constexpr uint64_t k = 0xff51afd7ed558ccdULL;
+    uint64_t h = 0x9e3779b97f4a7c15ULL ^ (static_cast<uint64_t>(text.size()) << 8) ^
+                 static_cast<unsigned char>(kind);
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 32;
     }
-    return h;
+    if (n > 0) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * k;
+    }
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
 }
 
 bool CTermIndex::StringIds::Equal(uint32_t id, char kind, std::string_view text) const {
