@@ -91,9 +91,12 @@ struct CTermIndex::Builder {
     std::vector<uint32_t> frontier;
     std::vector<uint32_t> next;
 
-    Builder(CTermIndex& target, const CPopuni& lex) : index(target), lexicon(lex) {
-        wordIds.reserve(1u << 15);
-        index.keys.reserve(1u << 15);
+    // A thesaurus has about half as many distinct words as records; tables that fit the
+    // cache matter more here than growing them once.
+    Builder(CTermIndex& target, const CPopuni& lex, std::size_t records)
+        : index(target), lexicon(lex) {
+        wordIds.reserve(records / 2 + 16);
+        index.keys.reserve(records / 2 + 16);
     }
 
     uint32_t Key(char kind, std::string_view text) {
@@ -232,7 +235,7 @@ struct CTermIndex::Builder {
         const auto text = static_cast<uint32_t>(index.textStart.size());
         index.textStart.push_back(index.textArena.size());
         index.textArena += utf8;
-        index.descriptorIds.emplace(ref % kUfBase, descriptor);
+        index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
         Insert(written, text, descriptor, ref);
         if (partCount > 1 && !parts.front().empty()) {
             natural.clear();
@@ -339,9 +342,9 @@ void CTermIndex::EdgeTable::reserve(std::size_t count) {
 
 CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
     : lang(tree.language == 1 ? 1 : 0), byLemma(lang == 0) {
-    Builder builder(*this, lexicon);
+    Builder builder(*this, lexicon, tree.index.size());
     descriptorIds.reserve(tree.index.size());
-    edges.reserve(tree.index.size() * 2);
+    edges.reserve(tree.index.size());
     // Through the Id index: of records with the same Id only the one the tree shows counts.
     // Id order is not the records' order in memory: the records a few steps ahead are fetched
     // early, their texts a little later, or the walk waits on memory at every record.
