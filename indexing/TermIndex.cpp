@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -73,7 +75,6 @@ struct CTermIndex::Builder {
     CTermIndex& index;
     const CPopuni& lexicon;
     CStringUtils::CStringConverter toIso{"UTF-8", "ISO-8859-2"};
-    CPodaci record;
     std::string iso;
     // Lower-cased word (kind 'n' as a name, 'c' in capitals, else 'w') -> its number in
     // wordKeys; every distinct word is looked up once.
@@ -85,7 +86,6 @@ struct CTermIndex::Builder {
     std::vector<std::pair<uint32_t, int32_t>> ends; // (node, term) in the order entered
     std::vector<Keys> oneWordKeys;                  // term -> its word's keys (one-word terms)
     std::vector<uint32_t> seenKeys;
-    std::vector<std::vector<Keys>> parts;
     std::vector<Keys> written;
     std::vector<Keys> natural;
     std::vector<uint32_t> frontier;
@@ -114,13 +114,9 @@ struct CTermIndex::Builder {
         }
     }
 
-    // The same lookup a document word gets: its lemmas when the lexicon knows it, else the
-    // lower-cased form itself. A name ("Mali", capital then small letters) known to the
-    // lexicon gets name keys, which only a capitalised document word has: the country, not
-    // the Croatian adjective. A word in capitals ("BIT", "SA") is an abbreviation, matched
-    // only by the same word in capitals. The lexicon is Croatian: English terms match by
-    // form only.
-    Keys KeysOf(std::string_view word) {
+    // A word's number, the first time it is seen also its lower-cased form and kind; its
+    // keys come later, when every word is known and the lexicon has been asked about all.
+    uint32_t WordOf(std::string_view word) {
         lower.resize(word.size());
         for (std::size_t i = 0; i < word.size(); ++i) {
             lower[i] =
@@ -129,39 +125,183 @@ struct CTermIndex::Builder {
         const bool name = word.size() > 1 && word[0] != lower[0] && word[1] == lower[1];
         const bool capitals = InCapitals(word);
         bool added = false;
-        const uint32_t number = wordIds.insert(capitals ? 'c' : name ? 'n' : 'w', lower, added);
-        if (!added) {
-            return wordKeys[number];
-        }
-        Keys ofWord;
-        ofWord.begin = static_cast<uint32_t>(keyPool.size());
-        if (capitals) {
-            AddKey(Key('A', lower), ofWord.begin);
-        } else {
-            record.lemmaPatterns.clear();
-            record.extraStrings.clear();
-            record.lemmas.clear();
-            if (index.byLemma && lexicon.lookup(lower, record)) {
-                for (const CLema& lema : record.lemmas) {
-                    AddKey(Key(name ? 'N' : 'L', lema.lemma), ofWord.begin);
-                }
-            }
-            if (keyPool.size() == ofWord.begin) {
-                AddKey(Key('F', lower), ofWord.begin);
-            }
-        }
-        ofWord.count = static_cast<uint32_t>(keyPool.size()) - ofWord.begin;
-        wordKeys.push_back(ofWord);
-        return ofWord;
+        return wordIds.insert(capitals ? 'c' : name ? 'n' : 'w', lower, added);
     }
 
     // The words of one comma-separated part, in order.
-    void Words(std::string_view part, std::vector<Keys>& out) {
+    void Words(std::string_view part) {
         forEachToken(part, [&](int32_t kind, std::size_t offset, std::size_t length) {
             if (kind == CToken::word) {
-                out.push_back(KeysOf(part.substr(offset, length)));
+                termWords.push_back(WordOf(part.substr(offset, length)));
             }
         });
+    }
+
+    // One term text as split: its words back to back in termWords, the first part's ahead.
+    struct Pending {
+        uint32_t text = 0;
+        int32_t descriptor = -1;
+        int32_t ref = -1;
+        uint32_t begin = 0;
+        uint32_t count = 0;
+        uint32_t firstPart = 0; // words before the first comma
+        bool inverted = false;  // the natural order differs and is entered too
+    };
+    std::vector<uint32_t> termWords;
+    std::vector<Pending> pending;
+
+    void Add(const std::string& utf8, int32_t descriptor, int32_t ref) {
+        if (utf8.empty()) {
+            return;
+        }
+        iso.clear();
+        if (utf8.find('(') == std::string::npos) {
+            DocumentCharsets::appendUtf8ToIso(utf8, toIso, iso);
+        } else {
+            DocumentCharsets::appendUtf8ToIso(WithoutQualifier(utf8), toIso, iso);
+        }
+        // "škola, osnovna": as written, and in natural order "osnovna škola".
+        Pending term;
+        term.begin = static_cast<uint32_t>(termWords.size());
+        bool commas = false;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = iso.find(',', from);
+            Words(std::string_view(iso).substr(from, comma - from));
+            if (!commas) {
+                term.firstPart = static_cast<uint32_t>(termWords.size()) - term.begin;
+            }
+            if (comma == std::string::npos) {
+                break;
+            }
+            commas = true;
+            from = comma + 1;
+        }
+        term.count = static_cast<uint32_t>(termWords.size()) - term.begin;
+        if (term.count == 0) {
+            return;
+        }
+        if (commas && term.firstPart > 0) {
+            // The natural order is the written one rotated by the first part.
+            const auto first = termWords.begin() + term.begin;
+            const auto last = first + term.count;
+            term.inverted = !std::equal(first + term.firstPart, last, first) ||
+                            !std::equal(first, first + term.firstPart, last - term.firstPart);
+        }
+        term.text = static_cast<uint32_t>(index.textStart.size());
+        term.descriptor = descriptor;
+        term.ref = ref;
+        index.textStart.push_back(index.textArena.size());
+        index.textArena += utf8;
+        index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
+        pending.push_back(term);
+    }
+
+    // The lemmas of words [begin, end) into `out`: for each word its lemmas back to back,
+    // each ended by a NUL, and where the word's list ends.
+    struct Looked {
+        std::string lemmas;
+        std::vector<uint32_t> ends;
+    };
+    void LookUp(uint32_t begin, uint32_t end, Looked& out) const {
+        CPodaci found;
+        std::string word;
+        for (uint32_t n = begin; n < end; ++n) {
+            const std::string_view entry = wordIds.text(n);
+            if (entry.front() != 'c') {
+                word.assign(entry.substr(1));
+                found.lemmaPatterns.clear();
+                found.extraStrings.clear();
+                found.lemmas.clear();
+                if (lexicon.lookup(word, found)) {
+                    for (const CLema& lema : found.lemmas) {
+                        out.lemmas += lema.lemma;
+                        out.lemmas += '\0';
+                    }
+                }
+            }
+            out.ends.push_back(static_cast<uint32_t>(out.lemmas.size()));
+        }
+    }
+
+    // The same lookup a document word gets: its lemmas when the lexicon knows it, else the
+    // lower-cased form itself. A name ("Mali", capital then small letters) known to the
+    // lexicon gets name keys, which only a capitalised document word has: the country, not
+    // the Croatian adjective. A word in capitals ("BIT", "SA") is an abbreviation, matched
+    // only by the same word in capitals. The lexicon is Croatian: English terms match by
+    // form only. Keys are numbered in the order of the words' first appearance.
+    void KeyWords() {
+        const auto count = static_cast<uint32_t>(wordIds.size());
+        // The lookups are most of the build's wait on memory and independent of each other:
+        // a few threads share them on a large thesaurus.
+        const uint32_t threads =
+            index.byLemma
+                ? std::clamp<uint32_t>(count / 2048, 1,
+                                       std::clamp(std::thread::hardware_concurrency(), 1u, 4u))
+                : 0;
+        std::vector<Looked> looked(std::max<uint32_t>(threads, 1));
+        std::vector<uint32_t> cuts;
+        for (uint32_t t = 0; t <= threads; ++t) {
+            cuts.push_back(threads == 0 ? 0 : static_cast<uint32_t>(uint64_t{count} * t / threads));
+        }
+        if (threads > 1) {
+            std::vector<std::thread> workers;
+            std::vector<std::exception_ptr> failures(threads);
+            for (uint32_t t = 1; t < threads; ++t) {
+                workers.emplace_back([&, t] {
+                    try {
+                        LookUp(cuts[t], cuts[t + 1], looked[t]);
+                    } catch (...) {
+                        failures[t] = std::current_exception();
+                    }
+                });
+            }
+            try {
+                LookUp(cuts[0], cuts[1], looked[0]);
+            } catch (...) {
+                failures[0] = std::current_exception();
+            }
+            for (std::thread& worker : workers) {
+                worker.join();
+            }
+            for (const std::exception_ptr& failure : failures) {
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+            }
+        } else if (threads == 1) {
+            LookUp(0, count, looked[0]);
+        }
+        wordKeys.resize(count);
+        uint32_t chunk = 0;
+        for (uint32_t n = 0; n < count; ++n) {
+            const std::string_view entry = wordIds.text(n);
+            const char kind = entry.front();
+            const std::string_view form = entry.substr(1);
+            Keys& ofWord = wordKeys[n];
+            ofWord.begin = static_cast<uint32_t>(keyPool.size());
+            if (kind == 'c') {
+                AddKey(Key('A', form), ofWord.begin);
+            } else if (threads > 0) {
+                while (n >= cuts[chunk + 1]) {
+                    ++chunk;
+                }
+                const Looked& from = looked[chunk];
+                const uint32_t at = n - cuts[chunk];
+                std::string_view lemmas =
+                    std::string_view(from.lemmas)
+                        .substr(at == 0 ? 0 : from.ends[at - 1],
+                                from.ends[at] - (at == 0 ? 0 : from.ends[at - 1]));
+                while (!lemmas.empty()) {
+                    const std::size_t stop = lemmas.find('\0');
+                    AddKey(Key(kind == 'n' ? 'N' : 'L', lemmas.substr(0, stop)), ofWord.begin);
+                    lemmas.remove_prefix(stop + 1);
+                }
+            }
+            if (keyPool.size() == ofWord.begin) {
+                AddKey(Key('F', form), ofWord.begin);
+            }
+            ofWord.count = static_cast<uint32_t>(keyPool.size()) - ofWord.begin;
+        }
     }
 
     void Insert(const std::vector<Keys>& words, uint32_t text, int32_t descriptor, int32_t ref) {
@@ -200,62 +340,28 @@ struct CTermIndex::Builder {
         index.maxWords = std::max(index.maxWords, entry.words);
     }
 
-    void Add(const std::string& utf8, int32_t descriptor, int32_t ref) {
-        if (utf8.empty()) {
-            return;
-        }
-        iso.clear();
-        if (utf8.find('(') == std::string::npos) {
-            DocumentCharsets::appendUtf8ToIso(utf8, toIso, iso);
-        } else {
-            DocumentCharsets::appendUtf8ToIso(WithoutQualifier(utf8), toIso, iso);
-        }
-        // "škola, osnovna": as written, and in natural order "osnovna škola".
-        std::size_t partCount = 0;
-        for (std::size_t from = 0;; ++partCount) {
-            if (parts.size() <= partCount) {
-                parts.emplace_back();
+    // Every term into the trie, in the order they were split.
+    void InsertAll() {
+        for (const Pending& term : pending) {
+            written.clear();
+            for (uint32_t w = term.begin; w < term.begin + term.count; ++w) {
+                written.push_back(wordKeys[termWords[w]]);
             }
-            parts[partCount].clear();
-            const std::size_t comma = iso.find(',', from);
-            Words(std::string_view(iso).substr(from, comma - from), parts[partCount]);
-            if (comma == std::string::npos) {
-                ++partCount;
-                break;
+            Insert(written, term.text, term.descriptor, term.ref);
+            if (term.inverted) {
+                natural.assign(written.begin() + term.firstPart, written.end());
+                natural.insert(natural.end(), written.begin(), written.begin() + term.firstPart);
+                Insert(natural, term.text, term.descriptor, term.ref);
             }
-            from = comma + 1;
-        }
-        written.clear();
-        for (std::size_t i = 0; i < partCount; ++i) {
-            written.insert(written.end(), parts[i].begin(), parts[i].end());
-        }
-        if (written.empty()) {
-            return;
-        }
-        const auto text = static_cast<uint32_t>(index.textStart.size());
-        index.textStart.push_back(index.textArena.size());
-        index.textArena += utf8;
-        index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
-        Insert(written, text, descriptor, ref);
-        if (partCount > 1 && !parts.front().empty()) {
-            natural.clear();
-            for (std::size_t i = 1; i < partCount; ++i) {
-                natural.insert(natural.end(), parts[i].begin(), parts[i].end());
-            }
-            natural.insert(natural.end(), parts.front().begin(), parts.front().end());
-            const auto same = [](const Keys& a, const Keys& b) { return a.begin == b.begin; };
-            if (!std::equal(natural.begin(), natural.end(), written.begin(), same)) {
-                Insert(natural, text, descriptor, ref);
-            }
-        }
-        // How many texts use each key: a word in many terms is a general one.
-        seenKeys.clear();
-        for (const Keys& ofWord : written) {
-            for (uint32_t k = ofWord.begin; k < ofWord.begin + ofWord.count; ++k) {
-                const uint32_t key = keyPool[k];
-                if (std::find(seenKeys.begin(), seenKeys.end(), key) == seenKeys.end()) {
-                    seenKeys.push_back(key);
-                    ++keyTerms[key];
+            // How many texts use each key: a word in many terms is a general one.
+            seenKeys.clear();
+            for (const Keys& ofWord : written) {
+                for (uint32_t k = ofWord.begin; k < ofWord.begin + ofWord.count; ++k) {
+                    const uint32_t key = keyPool[k];
+                    if (std::find(seenKeys.begin(), seenKeys.end(), key) == seenKeys.end()) {
+                        seenKeys.push_back(key);
+                        ++keyTerms[key];
+                    }
                 }
             }
         }
@@ -384,6 +490,8 @@ CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
                         (k + 1) * kUfBase + node.id);
         }
     }
+    builder.KeyWords();
+    builder.InsertAll();
     builder.Weigh();
     builder.Finish();
 }

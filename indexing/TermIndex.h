@@ -122,6 +122,10 @@ private:
         // The number of the string, the next free number when it is new.
         uint32_t insert(char kind, std::string_view text, bool& added);
         std::size_t size() const { return starts.size(); }
+        // The kind byte, then the text.
+        std::string_view text(uint32_t id) const {
+            return std::string_view(arena).substr(starts[id], ends[id] - starts[id]);
+        }
         void reserve(std::size_t count);
 
     private:
