@@ -246,4 +246,28 @@ TEST_F(Matcher, RankingOrder) {
     }
 }
 
+// Thousands of distinct words are looked up on several threads, each its own share: a word
+// first seen early, one in the middle and one at the end keep their own lemmas.
+TEST_F(Matcher, ALargeThesaurusMatchesAsASmallOne) {
+    for (int32_t id = 1000; id < 9000; ++id) {
+        if (id != 4500) {
+            tree->Add(id, 3, "pojam" + std::to_string(id));
+        }
+    }
+    tree->Add(4500, 3, "Morsko");
+    tree->Add(9000, 3, "mali okoliš");
+    tree->BuildHierarchy();
+    const CTermIndex index(*tree, *lexicon);
+    const Doc doc(Write("<p styleNum=\"1\">Zaštitu okoliša, malog okoliša i POJAM4321. "
+                        "Morsko.</p>"),
+                  *lexicon);
+    const CSuggestions suggestions(index, doc.xml, doc.commands);
+    std::string got;
+    for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
+        got += (got.empty() ? "" : " ") + std::to_string(o.descriptor) + ":" +
+               Utf8(CSuggestions::concordance(o, 0).found);
+    }
+    EXPECT_EQ(got, "10:Zaštitu okoliša 9000:malog okoliša 4321:POJAM4321 4500:Morsko");
+}
+
 } // namespace
