@@ -1,18 +1,14 @@
 // Document reading against a bare libxml2 baseline measured in the same run (the lexicon's
 // own rows are in bench/lexicon). Prints the RESULT rows of bench/common/BenchResult.h.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <libxml/parser.h>
 #include <unistd.h>
 
+#include "bench/common/BenchDocument.h"
 #include "bench/common/BenchResult.h"
 #include "document/OpenDocument.h"
 #include "morphology/LexiconBuilder.h"
@@ -21,30 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Runs ours and the baseline in turn, `runs` times each, and gives both medians: what
-// the machine does meanwhile then weighs on both alike.
-std::pair<double, double> alternatingMedians(int runs, const std::function<void()>& ours,
-                                             const std::function<void()>& baseline) {
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < runs; ++i) {
-        a.push_back(seconds(ours));
-        b.push_back(seconds(baseline));
-    }
-    return {median(a), median(b)};
-}
 
 void result(const std::string& workload, double ours, double baseline, const char* goal,
             const bench::CData& data) {
@@ -90,63 +62,27 @@ int main(int, char** argv) {
 
     // A 1 MB Croatian document.
     CPopuni lex(lexPath.string().c_str(), nullptr);
-    std::vector<std::string> sentences;
-    {
-        std::ifstream in(shared / "hr_text" / "hr_set-dev_sentences.txt");
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty()) {
-                sentences.push_back(line);
-            }
-        }
-    }
-    const bool realText = !sentences.empty();
-    if (!realText) {
-        sentences = {"Vlada je donijela novi zakon o knjigama i kućama.",
-                     "Pišem pisma, čitam knjige; dobar dan & doviđenja!"};
-    }
+    const bench::CSentences loaded = bench::LoadSentences(shared.string());
+    const std::vector<std::string>& sentences = loaded.lines;
+    const bool realText = loaded.real;
     const fs::path docPath = build / "bench-document.xml";
-    {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc>\n";
-        for (std::size_t i = 0; xml.size() < (1u << 20); ++i) {
-            std::string s = sentences[i % sentences.size()];
-            std::string esc;
-            for (char c : s) {
-                esc += c == '&'   ? std::string("&amp;")
-                       : c == '<' ? std::string("&lt;")
-                                  : std::string(1, c);
-            }
-            xml += "<p styleNum=\"" + std::string(i % 7 == 0 ? "2" : "1") + "\">" + esc + "</p>\n";
-        }
-        xml += "<styles><class><fontSize>12</fontSize><align>justify</align><htmlTag>p</htmlTag>"
-               "</class><class num=\"2\"><fontSize>16</fontSize><htmlTag>h1</htmlTag></class>"
-               "</styles></doc>";
-        std::ofstream(docPath, std::ios::binary) << xml;
-    }
+    bench::WriteMegabyteDocument(sentences, docPath.string());
     const std::string rtfPath = (build / "bench-SARNA_tmp.rtf").string();
     std::size_t words = 0;
-    const auto [dOurs, dBase] = alternatingMedians(
+    const bench::CMedians d = bench::AlternatingMedians(
         15,
         [&] {
             auto doc = COpenDocument::open(docPath.string(), lex, rtfPath);
             doc->render();
             words = doc->dict().forms().size();
         },
-        [&] {
-            xmlSAXHandler sax;
-            std::memset(&sax, 0, sizeof sax);
-            sax.initialized = 1;
-            sax.startElement = [](void*, const xmlChar*, const xmlChar**) {};
-            sax.endElement = [](void*, const xmlChar*) {};
-            sax.characters = [](void*, const xmlChar*, int) {};
-            xmlSAXUserParseFile(&sax, nullptr, docPath.string().c_str());
-        });
+        [&] { bench::BareSaxPass(docPath.string()); });
     std::fprintf(stderr, "document: %llu bytes, %zu distinct forms\n",
                  static_cast<unsigned long long>(fs::file_size(docPath)), words);
     result(
         std::string("1 MB ") + (realText ? "Croatian" : "synthetic") + " document with " + kind +
             " lexicon (parse, tokenize, look up, count, RTF; s) vs bare SAX parse",
-        dOurs, dBase, "<= 3",
+        d.ours / 1000, d.baseline / 1000, "<= 3",
         {real && realText, std::string(realText ? "hr_text sentences" : "two made-up sentences") +
                                " repeated to 1 MB, " + lexData.what});
 
@@ -181,7 +117,7 @@ int main(int, char** argv) {
         }
         std::size_t matches = 0;
         std::size_t known = 0;
-        const auto [fOurs, fBase] = alternatingMedians(
+        const bench::CMedians f = bench::AlternatingMedians(
             15, [&] { matches = doc->tree().findAll(3, frequent, false).size(); },
             [&] {
                 known = 0;
@@ -193,7 +129,7 @@ int main(int, char** argv) {
                      known);
         result("find every match of the most frequent form, " + std::to_string(target / 1000) +
                    "k words in one paragraph (lumo-cli find; ms) vs a bare walk of the leaves",
-               fOurs * 1000, fBase * 1000, "<= 3",
+               f.ours, f.baseline, "<= 3",
                {real && realText, std::string(realText ? "hr_text sentences"
                                                        : "two made-up "
                                                          "sentences") +

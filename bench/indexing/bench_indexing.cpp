@@ -1,12 +1,9 @@
 // Descriptor suggestions on the real EUROVOC: building the term index against the browser's
 // own preparation of its search texts, and matching a 1 MB Croatian document against
 // opening that document. Prints the RESULT rows of bench/common/BenchResult.h.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,29 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double milliseconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Ours and the baseline in turn, `runs` times each: both medians.
-std::pair<double, double> alternatingMedians(int runs, const std::function<void()>& ours,
-                                             const std::function<void()>& baseline) {
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < runs; ++i) {
-        a.push_back(milliseconds(ours));
-        b.push_back(milliseconds(baseline));
-    }
-    return {median(a), median(b)};
-}
 
 void result(const std::string& workload, double ours, double baseline, const char* goal,
             const char* data) {
@@ -110,7 +84,7 @@ int main() {
     for (const int32_t language : {0, 1}) {
         tree->language = language;
         std::size_t terms = 0;
-        const auto [ours, base] = alternatingMedians(
+        const bench::CMedians m = bench::AlternatingMedians(
             11,
             [&] {
                 const CTermIndex index(*tree, lexicon);
@@ -122,7 +96,7 @@ int main() {
         result(std::string("term index build, real EUROVOC (16,990 records, ") +
                    (language == 0 ? "hr slot" : "en slot") +
                    ", real lexicon; ms) vs the browser's search-text preparation",
-               ours, base, "<= 1.0", "EUROVOC eurovoc.xml.gz, lexicon/hr_lexicon.tsv.gz");
+               m.ours, m.baseline, "<= 1.0", "EUROVOC eurovoc.xml.gz, lexicon/hr_lexicon.tsv.gz");
     }
 
     const fs::path docPath = build / "bench-indexing-document.xml";
@@ -137,7 +111,7 @@ int main() {
         const CTermIndex index(*tree, lexicon);
         std::size_t found = 0;
         std::size_t candidates = 0;
-        const auto [ours, base] = alternatingMedians(
+        const bench::CMedians m = bench::AlternatingMedians(
             11,
             [&] {
                 const CSuggestions suggestions(index, document, commands);
@@ -153,7 +127,7 @@ int main() {
         result(std::string("suggestions, 1 MB Croatian document x real EUROVOC (") +
                    (language == 0 ? "hr slot" : "en slot") +
                    "; ms) vs opening the document (parse, look up, count, RTF)",
-               ours, base, "<= 1.0",
+               m.ours, m.baseline, "<= 1.0",
                "hr_text sentences repeated to 1 MB, EUROVOC eurovoc.xml.gz, "
                "lexicon/hr_lexicon.tsv.gz");
     }
