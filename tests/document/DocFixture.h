@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,23 @@ inline std::string styles(std::initializer_list<const char*> tags) {
         s += std::string("<htmlTag>") + t + "</htmlTag></class>";
     }
     return s + "</styles>";
+}
+
+// Calls `visit` for every node of `tree` in document order.
+template <class Visit> void ForEachNode(const CXmlTree& tree, Visit visit) {
+    std::vector<const CXmlTree::CNode*> stack;
+    if (tree.top()) {
+        stack.push_back(tree.top());
+    }
+    while (!stack.empty()) {
+        const CXmlTree::CNode* n = stack.back();
+        stack.pop_back();
+        if (n->nextSibling) {
+            stack.push_back(n->nextSibling);
+        }
+        if (n->firstChild) {
+            stack.push_back(n->firstChild);
+        }
+        visit(*n);
+    }
 }

@@ -93,22 +93,10 @@ TEST(OpenDocument, AFailureNamesItsCause) {
 // Every node in document order: position, type, styleNum and text.
 std::string describe(const CXmlTree& tree) {
     std::string out;
-    std::vector<const CXmlTree::CNode*> stack;
-    if (tree.top()) {
-        stack.push_back(tree.top());
-    }
-    while (!stack.empty()) {
-        const CXmlTree::CNode* n = stack.back();
-        stack.pop_back();
-        out += std::to_string(n->position) + " " + std::to_string(n->data->type) + " " +
-               std::to_string(n->data->styleNum) + " " + n->data->text + "\n";
-        if (n->nextSibling) {
-            stack.push_back(n->nextSibling);
-        }
-        if (n->firstChild) {
-            stack.push_back(n->firstChild);
-        }
-    }
+    ForEachNode(tree, [&](const CXmlTree::CNode& n) {
+        out += std::to_string(n.position) + " " + std::to_string(n.data->type) + " " +
+               std::to_string(n.data->styleNum) + " " + n.data->text + "\n";
+    });
     for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = leaf->nextLeaf) {
         out += std::to_string(leaf->position) + " ";
     }

@@ -11,23 +11,10 @@ namespace {
 // "text@position" for every node in document order (elements as <name>).
 std::string describe(const CXmlTree& tree) {
     std::string out;
-    std::vector<const CXmlTree::CNode*> stack;
-    if (tree.top()) {
-        stack.push_back(tree.top());
-    }
-    while (!stack.empty()) {
-        const auto* n = stack.back();
-        stack.pop_back();
-        if (n->nextSibling) {
-            stack.push_back(n->nextSibling);
-        }
-        if (n->firstChild) {
-            stack.push_back(n->firstChild);
-        }
-        const auto& d = *n->data;
-        out +=
-            (d.type == 0 ? "<" + d.text + ">" : d.text) + "@" + std::to_string(n->position) + " ";
-    }
+    ForEachNode(tree, [&](const CXmlTree::CNode& n) {
+        const auto& d = *n.data;
+        out += (d.type == 0 ? "<" + d.text + ">" : d.text) + "@" + std::to_string(n.position) + " ";
+    });
     return out;
 }
 
