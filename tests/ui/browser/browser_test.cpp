@@ -427,6 +427,30 @@ TEST_F(Browser, MatchedPartIsDrawnInPureRed) {
     EXPECT_EQ(RedSpan(resultsView, 0).first, -1); // empty search: no red run
 }
 
+// The hit rows exactly as drawn: kind images, runs before, in and after the match, a
+// selected row. The reference was drawn by the window itself; a change in how the rows are
+// drawn shows here. LUMO_UPDATE_REFERENCE_IMAGES=1 rewrites it after an intended change.
+TEST_F(Browser, HitRowsDrawnPixelForPixel) {
+    Open();
+    // "kraj": a run before the match ending in a space, the match, a run after it.
+    for (const char* typed : {"ka", "kraj"}) {
+        SCOPED_TRACE(typed);
+        Type(U(typed));
+        ASSERT_GT(resultsView->model()->rowCount(), 0);
+        resultsView->setCurrentIndex(resultsView->model()->index(0, 0));
+        const QImage shot =
+            resultsView->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString reference = dataDir + QStringLiteral("/hits_%1.png").arg(U(typed));
+        if (qEnvironmentVariableIsSet("LUMO_UPDATE_REFERENCE_IMAGES")) {
+            ASSERT_TRUE(shot.save(reference));
+        }
+        const QImage expected(reference);
+        ASSERT_FALSE(expected.isNull());
+        ASSERT_EQ(shot.size(), expected.size());
+        EXPECT_TRUE(shot == expected.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 TEST_F(Browser, SearchHistoryRules) {
     Open();
     Type(U("šuma"));
