@@ -110,6 +110,17 @@ public:
         return form.query->GetCount();
     }
 
+    // The view asks for every row's index when it lays the list out; answered without the
+    // general checks that would count the rows and columns each time.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override {
+        if (row < 0 || column != 0 || parent.isValid() || !form.query ||
+            row >= form.query->GetCount()) {
+            return QModelIndex();
+        }
+        return createIndex(row, column);
+    }
+
     QVariant data(const QModelIndex& index, int role) const override {
         if (!form.query || !index.isValid() || index.row() >= form.query->GetCount()) {
             return QVariant();
@@ -181,16 +192,21 @@ public:
         const int position =
             std::clamp(index.data(Qt::UserRole).toInt(), 0, static_cast<int>(caption.size()));
         const int red = std::min(model.matchLength, static_cast<int>(caption.size()) - position);
-        const QFontMetrics fm(option.font);
         p->setFont(option.font);
         p->setBackgroundMode(Qt::TransparentMode);
         const int textTop = label.top() + 1;
         int x = label.left() + 2;
+        // Each run is shaped once: the drawing reports its width, trailing spaces included,
+        // and the next run starts there. Text is never wrapped nor clipped to its run.
         auto run = [&](const QString& part, const QColor& colour) {
-            const QRect r(x, textTop, fm.horizontalAdvance(part) + 1, label.height() - 1);
+            const QRect r(x, textTop, std::max(1, label.right() - x + 1), label.height() - 1);
+            QRectF drawn;
             p->setPen(colour);
-            p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
-            x += fm.horizontalAdvance(part);
+            p->drawText(r,
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine |
+                            Qt::TextIncludeTrailingSpaces | Qt::TextDontClip,
+                        part, &drawn);
+            x += qRound(drawn.width());
         };
         if (position > 0) {
             run(caption.left(position), text);
