@@ -24,8 +24,8 @@ const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
 
 struct TranslitRow {
     char32_t codePoint;
-    const char* iso88592; // UTF-8, for ISO-8859-2; empty: none
-    const char* cp1250;   // UTF-8, for CP1250; empty: none
+    const char* iso88592; // UTF-8, for ISO-8859-2; nullptr: none; empty: dropped
+    const char* cp1250;   // UTF-8, for CP1250; nullptr: none; empty: dropped
 
     const char* in(int column) const { return column == 0 ? iso88592 : cp1250; }
 };
@@ -163,8 +163,8 @@ CStringConverter::~CStringConverter() {
 }
 
 // iconv refused the character at `in`: when it is a well-formed character that the target
-// lacks, appends its transliteration (or "?", as iconv gives for one it cannot transliterate)
-// and steps over it.
+// lacks, appends its transliteration (or "?", as iconv gives for one it cannot transliterate;
+// nothing for one it drops) and steps over it.
 bool CStringConverter::replaceRefused(char*& in, std::size_t& inLeft, std::string& result) {
     std::string utf8;
     std::size_t length = 0;
@@ -190,11 +190,13 @@ bool CStringConverter::replaceRefused(char*& in, std::size_t& inLeft, std::strin
                          [](const TranslitRow& r, char32_t c) { return r.codePoint < c; });
     const char* replacement = "?";
     if (row != std::end(kTranslit) && row->codePoint == codePoint &&
-        *row->in(tableColumn) != '\0') {
+        row->in(tableColumn) != nullptr) {
         replacement = row->in(tableColumn);
     }
     std::string encoded;
-    if (ConvertWhole(Handle(fromUtf8), replacement, encoded)) {
+    if (*replacement == '\0') {
+        // dropped
+    } else if (ConvertWhole(Handle(fromUtf8), replacement, encoded)) {
         result += encoded;
     } else {
         result += '?';

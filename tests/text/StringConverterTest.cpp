@@ -147,6 +147,20 @@ TEST(StringConverter, TransliterationIsTheSameInEveryLocale) {
         {"UTF-8", "CP1250", "\xC3\xB1\xC3", "n"},          // and at a cut character
         {"CP1250", "ISO-8859-2", "\x80 \x9A", "EUR \xB9"}, // € and š from CP1250
         {"UTF-8", "UTF-8", "\xC3\xB1", "\xC3\xB1"},
+        // What the transliteration drops leaves nothing, not "?": a zero-width space, a byte
+        // order mark, a combining caron after c.
+        {"UTF-8", "CP1250",
+         "ab\xE2\x80\x8B"
+         "cd",
+         "abcd"},
+        {"UTF-8", "ISO-8859-2",
+         "ab\xEF\xBB\xBF"
+         "cd",
+         "abcd"},
+        {"UTF-8", "ISO-8859-2",
+         "c\xCC\x8C"
+         "as",
+         "cas"},
     };
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::vector<std::string> locales = {"C"};

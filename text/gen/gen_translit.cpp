@@ -1,7 +1,8 @@
 // Writes Translit.inc: for every character that ISO-8859-2 or CP1250 cannot hold, what glibc's
 // iconv "//TRANSLIT" makes of it in a UTF-8 locale (C.UTF-8), written back in UTF-8; one row
-// per character, {code point, for ISO-8859-2, for CP1250}. An empty text means the target holds
-// the character itself or glibc has nothing better than "?".
+// per character, {code point, for ISO-8859-2, for CP1250}. nullptr means the target holds the
+// character itself or glibc has nothing better than "?"; an empty text, that glibc drops it
+// (combining marks, zero-width spaces).
 //
 // The converter uses the table instead of "//TRANSLIT" for these two targets, because glibc
 // transliterates according to the process locale: in the C locale "ñ" becomes "?".
@@ -101,6 +102,7 @@ int main() {
         }
         const std::string text = Utf8(c);
         std::string rows[2];
+        bool has[2] = {false, false};
         bool any = false;
         for (int t = 0; t < 2; ++t) {
             std::string encoded;
@@ -111,12 +113,14 @@ int main() {
             if (Convert(translit[t], text, encoded) && encoded != "?" &&
                 Convert(back[t], encoded, utf8)) {
                 rows[t] = utf8;
+                has[t] = true;
                 any = true;
             }
         }
         if (any) {
-            std::printf("{0x%04X, %s, %s},\n", static_cast<unsigned>(c), Literal(rows[0]).c_str(),
-                        Literal(rows[1]).c_str());
+            std::printf("{0x%04X, %s, %s},\n", static_cast<unsigned>(c),
+                        has[0] ? Literal(rows[0]).c_str() : "nullptr",
+                        has[1] ? Literal(rows[1]).c_str() : "nullptr");
         }
     }
     return 0;
