@@ -70,9 +70,10 @@ void CEurovocTree::ResetToRoot() {
 }
 
 bool CEurovocTree::CompleteRecord(CNode& node) {
-    // -1 is a record without an Id field, dropped without a word.
+    // A record without an Id field (-1) or with a negative one is dropped without a word; one
+    // above 999999 is reported, since its Id would read as a UF reference.
     if (!IsRecordId(node.id)) {
-        if (node.id != -1) {
+        if (node.id > 999999) {
             std::fprintf(stderr,
                          "Zapis %06d ima Id izvan raspona od 000000 do 999999; zapis je "
                          "izostavljen.\n",

@@ -43,7 +43,8 @@ TEST(EurovocTreeModel, CompleteRecord) {
     } cases[] = {
         {-1, 0, 5, 'a', false, 'a', 5},      // no Id: dropped
         {1000000, 0, 5, 'a', false, 'a', 5}, // would read as a UF reference
-        {-5, 0, 5, 'a', false, 'a', 5},
+        {-5, 0, 5, 'a', false, 'a', 5},      // negative: dropped without a word
+        {-1000001, 0, 5, 'a', false, 'a', 5},
         {0, 0, 5, 'a', true, 'D', 5},
         {7, 1, 0, 'a', true, 'P', -1}, // bt 0 means none
         {7, 2, 3, 'x', true, 'M', 3},
@@ -65,7 +66,7 @@ TEST(EurovocTreeModel, CompleteRecord) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(CEurovocTree::CompleteRecord(node), c.kept);
         const std::string report = testing::internal::GetCapturedStderr();
-        if (c.kept || c.id == -1) {
+        if (c.kept || c.id < 0) {
             EXPECT_EQ(report, "");
         } else {
             char line[120];
