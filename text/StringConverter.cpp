@@ -101,6 +101,44 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
     return n;
 }
 
+// The length of a sequence in UTF-8's old, longer form for a value beyond U+10FFFF (4 to 6
+// bytes, up to 0x7FFFFFFF, not overlong), or 0. iconv takes it for a character that no target
+// holds, and so gives "?" for it.
+std::size_t BeyondUnicode(const unsigned char* p, std::size_t left) {
+    if (left == 0) {
+        return 0;
+    }
+    const unsigned char b = p[0];
+    std::size_t n = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if ((b & 0xF8) == 0xF0) {
+        n = 4;
+        c = b & 0x07;
+        min = 0x110000;
+    } else if ((b & 0xFC) == 0xF8) {
+        n = 5;
+        c = b & 0x03;
+        min = 0x200000;
+    } else if ((b & 0xFE) == 0xFC) {
+        n = 6;
+        c = b & 0x01;
+        min = 0x4000000;
+    } else {
+        return 0;
+    }
+    if (left < n) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    return c >= min ? n : 0;
+}
+
 // Converts all of `input` with `handle`, or returns false.
 bool ConvertWhole(iconv_t handle, const std::string& input, std::string& output) {
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
@@ -170,7 +208,16 @@ bool CStringConverter::replaceRefused(char*& in, std::size_t& inLeft, std::strin
     std::size_t length = 0;
     if (!toUtf8) {
         char32_t c = 0;
-        length = DecodeUtf8(reinterpret_cast<const unsigned char*>(in), inLeft, c);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+        length = DecodeUtf8(bytes, inLeft, c);
+        if (length == 0) {
+            if (const std::size_t beyond = BeyondUnicode(bytes, inLeft)) {
+                result += '?';
+                in += beyond;
+                inLeft -= beyond;
+                return true;
+            }
+        }
         utf8.assign(in, length);
     } else {
         // The shortest run of source bytes that is one whole character.

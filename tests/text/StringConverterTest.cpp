@@ -147,6 +147,13 @@ TEST(StringConverter, TransliterationIsTheSameInEveryLocale) {
         {"UTF-8", "CP1250", "\xC3\xB1\xC3", "n"},          // and at a cut character
         {"CP1250", "ISO-8859-2", "\x80 \x9A", "EUR \xB9"}, // € and š from CP1250
         {"UTF-8", "UTF-8", "\xC3\xB1", "\xC3\xB1"},
+        // A value beyond U+10FFFF in the old longer forms is "?", as iconv gives; a surrogate
+        // or an overlong form is bad input.
+        {"UTF-8", "CP1250", "x\xF4\x90\x80\x80y", "x?y"},
+        {"UTF-8", "ISO-8859-2", "x\xF8\x88\x80\x80\x80y\xFC\x84\x80\x80\x80\x80z", "x?y?z"},
+        {"UTF-8", "CP1250", "x\xF8\x80\x80\x80\x80y", "x"},
+        {"UTF-8", "CP1250", "x\xED\xA0\x80y", "x"},
+        {"UTF-8", "CP1250", "x\xF4\x90\x80", "x"},
         // What the transliteration drops leaves nothing, not "?": a zero-width space, a byte
         // order mark, a combining caron after c.
         {"UTF-8", "CP1250",
