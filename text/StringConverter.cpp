@@ -60,70 +60,33 @@ bool IsUtf8(const char* name) {
     return s == "UTF-8" || s == "UTF8";
 }
 
-// The code point of the well-formed UTF-8 sequence at `p` and its length, or length 0.
-std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
+// The value and length of the UTF-8 sequence at `p`, read in UTF-8's old form of up to six
+// bytes (values up to 0x7FFFFFFF) and not overlong, or length 0.
+std::size_t DecodeSequence(const unsigned char* p, std::size_t left, char32_t& c) {
     if (left == 0) {
         return 0;
     }
     const unsigned char b = p[0];
-    std::size_t n = 0;
-    char32_t min = 0;
     if (b < 0x80) {
         c = b;
         return 1;
-    } else if ((b & 0xE0) == 0xC0) {
+    }
+    std::size_t n = 0;
+    if ((b & 0xE0) == 0xC0) {
         n = 2;
         c = b & 0x1F;
-        min = 0x80;
     } else if ((b & 0xF0) == 0xE0) {
         n = 3;
         c = b & 0x0F;
-        min = 0x800;
     } else if ((b & 0xF8) == 0xF0) {
         n = 4;
         c = b & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (left < n) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return 0;
-    }
-    return n;
-}
-
-// The length of a sequence in UTF-8's old, longer form for a value beyond U+10FFFF (4 to 6
-// bytes, up to 0x7FFFFFFF, not overlong), or 0. iconv takes it for a character that no target
-// holds, and so gives "?" for it.
-std::size_t BeyondUnicode(const unsigned char* p, std::size_t left) {
-    if (left == 0) {
-        return 0;
-    }
-    const unsigned char b = p[0];
-    std::size_t n = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if ((b & 0xF8) == 0xF0) {
-        n = 4;
-        c = b & 0x07;
-        min = 0x110000;
     } else if ((b & 0xFC) == 0xF8) {
         n = 5;
         c = b & 0x03;
-        min = 0x200000;
     } else if ((b & 0xFE) == 0xFC) {
         n = 6;
         c = b & 0x01;
-        min = 0x4000000;
     } else {
         return 0;
     }
@@ -136,7 +99,23 @@ std::size_t BeyondUnicode(const unsigned char* p, std::size_t left) {
         }
         c = (c << 6) | (p[i] & 0x3F);
     }
-    return c >= min ? n : 0;
+    // The least value each length may carry.
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    return c >= least[n] ? n : 0;
+}
+
+// The code point of the well-formed UTF-8 sequence at `p` and its length, or length 0.
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t& c) {
+    const std::size_t n = DecodeSequence(p, left, c);
+    return n != 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) ? n : 0;
+}
+
+// The length of a sequence in UTF-8's old, longer form for a value beyond U+10FFFF, or 0.
+// iconv takes it for a character that no target holds, and so gives "?" for it.
+std::size_t BeyondUnicode(const unsigned char* p, std::size_t left) {
+    char32_t c = 0;
+    const std::size_t n = DecodeSequence(p, left, c);
+    return n != 0 && c > 0x10FFFF ? n : 0;
 }
 
 // Converts all of `input` with `handle`, or returns false.
