@@ -6,6 +6,7 @@
 //
 // Prints RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal<TAB>data<TAB>asked.
 #include "bench/common/BenchResult.h"
+#include "bench/common/FoldedScan.h"
 #include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
 #include "ui/browser/EurovocWin.h"
@@ -43,29 +44,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The search texts of the window's thesaurus, each upper-cased once.
-std::vector<std::string> FoldedTexts(const CEurovocTree& tree) {
-    std::vector<std::string> texts;
-    for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
-        texts.push_back(tree.nodes[i].displayText);
-        for (const std::string& uf : tree.nodes[i].ufDisplayTexts) {
-            texts.push_back(uf);
-        }
-    }
-    for (std::string& text : texts) {
-        CStringUtils::ToUpperUtf8(text);
-    }
-    return texts;
-}
-
-int64_t ScanFolded(const std::vector<std::string>& texts, std::string_view needle) {
-    int64_t hits = 0;
-    for (const std::string& text : texts) {
-        hits += !text.empty() && std::string_view(text).find(needle) != std::string_view::npos;
-    }
-    return hits;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,7 +68,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the browser has no search box, result list or thesaurus\n");
         return 1;
     }
-    const std::vector<std::string> folded = FoldedTexts(*form.model());
+    const std::vector<std::string> folded = bench::FoldedTexts(*form.model());
     const std::size_t records = form.model()->nodes.size() - 1;
 
     // One keystroke: the box held the text without its last letter, the new text arrives
@@ -133,7 +111,7 @@ int main(int argc, char** argv) {
             ours.push_back(Ms([&] { keystroke(text); }));
             base.push_back(Ms([&] {
                                for (int i = 0; i < 10; ++i) {
-                                   baseHits = ScanFolded(folded, needle);
+                                   baseHits = bench::ScanFolded(folded, needle);
                                }
                            }) /
                            10);

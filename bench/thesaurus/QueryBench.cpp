@@ -10,6 +10,7 @@
 //   RESULT<TAB>workload<TAB>ours_ms<TAB>baseline_ms<TAB>ratio<TAB>goal<TAB>data<TAB>asked
 
 #include "bench/common/BenchResult.h"
+#include "bench/common/FoldedScan.h"
 #include "storage/OpenThesaurus.h"
 #include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
@@ -60,30 +61,6 @@ bench::CMedians PerCall(int runs, const std::function<void()>& ours,
             }
         });
     return {m.ours / oursRepeats, m.baseline / baseRepeats};
-}
-
-// The search texts as the tree holds them, each upper-cased once: what the baseline scans.
-std::vector<std::string> FoldedTexts(const CEurovocTree& tree) {
-    std::vector<std::string> texts;
-    for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
-        const CEurovocTree::CNode& node = tree.nodes[i];
-        texts.push_back(node.displayText);
-        for (const std::string& uf : node.ufDisplayTexts) {
-            texts.push_back(uf);
-        }
-    }
-    for (std::string& text : texts) {
-        CStringUtils::ToUpperUtf8(text);
-    }
-    return texts;
-}
-
-int64_t ScanFolded(const std::vector<std::string>& texts, std::string_view needle) {
-    int64_t hits = 0;
-    for (const std::string& text : texts) {
-        hits += !text.empty() && std::string_view(text).find(needle) != std::string_view::npos;
-    }
-    return hits;
 }
 
 // The loaded records `copies` times over under fresh Ids, references mapped along.
@@ -140,7 +117,7 @@ int main() {
     // Keystroke by keystroke: every prefix of a word that the hr slot holds often, and a
     // few more single letters, the queries with the most hits.
     { CEurovocTree::CQuery warm(*tree, "", false); }
-    const std::vector<std::string> folded = FoldedTexts(*tree);
+    const std::vector<std::string> folded = bench::FoldedTexts(*tree);
     const std::string word = "environnement";
     std::vector<std::string> queries;
     for (std::size_t length = 1; length <= word.size(); ++length) {
@@ -162,7 +139,7 @@ int main() {
                 const CEurovocTree::CQuery query(*tree, typed, false);
                 ourHits = query.GetCount();
             },
-            [&] { baseHits = ScanFolded(folded, needle); });
+            [&] { baseHits = bench::ScanFolded(folded, needle); });
         if (ourHits != baseHits) {
             std::fprintf(stderr, "\"%s\": %lld hits against the scan's %lld\n", typed.c_str(),
                          static_cast<long long>(ourHits), static_cast<long long>(baseHits));
@@ -192,7 +169,7 @@ int main() {
     for (const int32_t language : {0, 1}) {
         tree->language = language;
         tree->PrepareSearchTexts();
-        const std::vector<std::string> texts = FoldedTexts(*tree);
+        const std::vector<std::string> texts = bench::FoldedTexts(*tree);
         auto byteSort = [&] {
             std::vector<const char*> order;
             order.reserve(texts.size());
