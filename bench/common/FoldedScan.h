@@ -28,6 +28,22 @@ inline std::vector<std::string> FoldedTexts(const CEurovocTree& tree) {
     return texts;
 }
 
+// A long word the hr slot holds often.
+inline const std::string kKeystrokeWord = "environnement";
+
+// The typed queries both search benchmarks time: every prefix of kKeystrokeWord, and single
+// letters with the most hits.
+inline std::vector<std::string> KeystrokeQueries() {
+    std::vector<std::string> queries;
+    for (std::size_t length = 1; length <= kKeystrokeWord.size(); ++length) {
+        queries.push_back(kKeystrokeWord.substr(0, length));
+    }
+    for (const char* letter : {"a", "i", "o", "s", "k", "\xC4\x8D"}) {
+        queries.emplace_back(letter);
+    }
+    return queries;
+}
+
 // How many of `texts` hold `needle`.
 inline int64_t ScanFolded(const std::vector<std::string>& texts, std::string_view needle) {
     int64_t hits = 0;

@@ -118,14 +118,8 @@ int main() {
     // few more single letters, the queries with the most hits.
     { CEurovocTree::CQuery warm(*tree, "", false); }
     const std::vector<std::string> folded = bench::FoldedTexts(*tree);
-    const std::string word = "environnement";
-    std::vector<std::string> queries;
-    for (std::size_t length = 1; length <= word.size(); ++length) {
-        queries.push_back(word.substr(0, length));
-    }
-    for (const char* letter : {"a", "i", "o", "s", "k", "\xC4\x8D"}) {
-        queries.emplace_back(letter);
-    }
+    const std::string& word = bench::kKeystrokeWord;
+    const std::vector<std::string> queries = bench::KeystrokeQueries();
     std::map<std::string, std::pair<double, double>> measured;
     std::string worst;
     for (const std::string& typed : queries) {
