@@ -8,14 +8,36 @@ install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/tools/launcher/lumo-start
     DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# `lumo`, the package's name, starts Lumo as the menu entry does.
+file(CREATE_LINK lumo-start ${PROJECT_BINARY_DIR}/tools/launcher/lumo SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/tools/launcher/lumo DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The licence and origin of everything the package carries, and its history, where Debian
+# keeps them (share/doc/PACKAGE; the changelog compressed as the manual pages are).
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/lumo)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/package/copyright DESTINATION ${doc_dir})
+if(LUMO_GZIP)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+        COMMAND ${LUMO_GZIP} -9n < ${PROJECT_SOURCE_DIR}/docs/package/changelog
+            > ${PROJECT_BINARY_DIR}/changelog.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/docs/package/changelog)
+    add_custom_target(lumo_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
+else()
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/package/changelog DESTINATION ${doc_dir})
+endif()
+
 set(CPACK_PACKAGE_NAME lumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "indexing assistant: EUROVOC descriptors for documents")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Lumo helps indexers assign EUROVOC descriptors to documents: a thesaurus browser and a\n"
-    "document window with a Croatian morphological lexicon (the interface is Croatian),\n"
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "indexing assistant for EUROVOC descriptors")
+# One string (a list's items would be joined with ";"); CPack puts the summary first and wraps
+# the rest as Debian's description paragraph.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Lumo helps indexers assign EUROVOC descriptors to documents: a thesaurus browser and "
+    "a document window with a Croatian morphological lexicon (the interface is Croatian), "
     "with the command-line tools isisdump, lumo-cli, isisbuild and lexicon-build.")
-set(CPACK_PACKAGE_CONTACT "Lumo developers <lumo@localhost>")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://lumo.example.org/)
+set(CPACK_PACKAGE_CONTACT "Lumo developers <developers@lumo.example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

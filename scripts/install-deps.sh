@@ -3,6 +3,7 @@
 #   install-deps.sh build   packages to build and test
 #   install-deps.sh run     also the sources of the default lexicon and a virtual display
 #   install-deps.sh package also what building and checking the Debian package needs
+#   install-deps.sh windows build, plus the mingw-w64 cross compiler, its zlib and wine
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev clang-format
@@ -12,7 +13,10 @@ if [ "${1:-build}" = run ] || [ "${1:-build}" = package ]; then
     packages+=(lttoolbox lttoolbox-dev apertium-hbs-eng x11-apps imagemagick)
 fi
 if [ "${1:-build}" = package ]; then
-    packages+=(dpkg-dev file desktop-file-utils x11-utils)
+    packages+=(dpkg-dev file desktop-file-utils x11-utils lintian appstream)
+fi
+if [ "${1:-build}" = windows ]; then
+    packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 file)
 fi
 
 missing=()

@@ -3,7 +3,7 @@
 #include "storage/ISISWriter.h"
 #include "storage/XmlRecordReader.h"
 #include "text/StringUtils.h"
-#include "tools/ToolMain.h"
+#include "cmdline/CommandLine.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // to "formatirani_izlaz.txt" as tagged text, fields byte for byte as stored.
 #include "storage/FileLookup.h"
 #include "storage/ISISDatabase.h"
-#include "tools/ToolMain.h"
+#include "cmdline/CommandLine.h"
 #include "util/AtomicFile.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "morphology/LexiconBuilder.h"
-#include "tools/ToolMain.h"
+#include "cmdline/CommandLine.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 output=$2
 
-apertium=/usr/share/apertium/apertium-hbs-eng
+apertium=${LUMO_APERTIUM_DIR:-/usr/share/apertium/apertium-hbs-eng}
 for f in eng-hbs_HR.autogen.bin eng-hbs_SR.autogen.bin hbs-eng.automorf.bin; do
     if [ ! -f "$apertium/$f" ]; then
         echo "build-lexicon: $apertium/$f is missing (apt-get install apertium-hbs-eng)" >&2
@@ -27,16 +27,22 @@ key=$(printf '%s\n%s\n' "$versions" "$sources" | sha256sum | cut -c1-16)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/lumo
 cached=$cache/lexicon-$key.bin.gz
 
-if [ -f "$cached" ]; then
+if [ -f "$cached" ] && [ -r "$cached" ]; then
     echo "Lexicon: from the cache ($cached)"
     cp "$cached" "$output"
     exit 0
 fi
 
-echo "Lexicon: building it from apertium-hbs-eng (once; it is cached in $cache) ..."
+# Build machines often have a home that cannot be written: the cache is then left out, and
+# nothing is written outside the build tree.
+if mkdir -p "$cache" 2> /dev/null && [ -w "$cache" ]; then
+    echo "Lexicon: building it from apertium-hbs-eng (once; it is cached in $cache) ..."
+else
+    echo "Lexicon: building it from apertium-hbs-eng ($cache cannot be written: not cached) ..."
+    cache=
+fi
 start=$(date +%s)
-mkdir -p "$cache"
-work=$(mktemp -d)
+work=$(mktemp -d "$build/lexicon-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 lt-print "$apertium/eng-hbs_HR.autogen.bin" > "$work/hr.att"
 lt-print "$apertium/eng-hbs_SR.autogen.bin" > "$work/sr.att"
@@ -44,7 +50,10 @@ lt-print "$apertium/hbs-eng.automorf.bin" > "$work/an.att"
 "$build/tools/lexicon-extract/lexicon-extract" "$work/hr.att" --exclude "$work/sr.att" \
     --analyser "$work/an.att" |
     "$build/tools/lexicon-build/lexicon-build" --derive-patterns - "$work/lexicon.bin.gz"
-rm -f "$cache"/lexicon-*.bin.gz
-mv "$work/lexicon.bin.gz" "$cached"
-cp "$cached" "$output"
-echo "Lexicon: built in $(($(date +%s) - start)) s, $(du -h "$cached" | cut -f1)"
+if [ -n "$cache" ]; then
+    rm -f "$cache"/lexicon-*.bin.gz
+    cp "$work/lexicon.bin.gz" "$cached.$$"
+    mv "$cached.$$" "$cached"
+fi
+mv "$work/lexicon.bin.gz" "$output"
+echo "Lexicon: built in $(($(date +%s) - start)) s, $(du -h "$output" | cut -f1)"

@@ -23,7 +23,7 @@
 #include "AttTransducer.h"
 #include "Latin2.h"
 #include "StringSet.h"
-#include "tools/ToolMain.h"
+#include "cmdline/CommandLine.h"
 #include "util/AtomicFile.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/ToolMain.h"
+#include "cmdline/CommandLine.h"
 #include "tools/lumo-cli/Cli.h"
 
 #include <algorithm>

@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InstallQtTranslations(*this);
@@ -84,4 +87,35 @@ QIcon ApplicationIcon() {
                      QSize(size, size));
     }
     return icon;
+}
+
+std::vector<const char*> WithoutQtArguments(int argc, const char* const* argv) {
+    // As Qt 6 reads them: one dash or two, a value in the next argument or after "=".
+    static const char* const withValue[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+        "qwindowicon", "qwindowtitle", "session", "display", "geometry", "title", "name",
+        "visual", "ncols", "cmap", "icon", "style", "stylesheet"};
+    static const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb",
+                                        "sync", "testability", "qmljsdebugger"};
+    std::vector<const char*> kept;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        std::string_view name = argument;
+        if (i == 0 || !name.starts_with('-') || name == "-" || name == "--") {
+            kept.push_back(argv[i]);
+            continue;
+        }
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        const bool inlineValue = name.find('=') != std::string_view::npos;
+        name = name.substr(0, name.find('='));
+        const auto named = [name](const char* option) { return name == option; };
+        if (std::any_of(std::begin(withValue), std::end(withValue), named)) {
+            if (!inlineValue && i + 1 < argc) {
+                ++i;
+            }
+        } else if (!std::any_of(std::begin(flags), std::end(flags), named)) {
+            kept.push_back(argv[i]);
+        }
+    }
+    return kept;
 }

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include <exception>
+#include <vector>
 
 class QWidget;
 
@@ -27,3 +28,9 @@ bool InstallQtTranslations(QCoreApplication& app);
 
 // The program's icon at the sizes it is drawn at, from the program's resources.
 QIcon ApplicationIcon();
+
+// The command line without the arguments Qt takes for itself (QGuiApplication's and
+// QApplication's options, "-platform offscreen", "--style=fusion", with their values), so
+// that the program's own parser sees only its own and can call anything else wrong usage.
+// argv[0] stays first.
+std::vector<const char*> WithoutQtArguments(int argc, const char* const* argv);

@@ -72,7 +72,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 
     auto* licence = Text(this, "LicenceLabel",
                          "Lumo je slobodan program; smijete ga dijeliti i mijenjati pod uvjetima "
-                         "licence GNU General Public License, verzija 3.");
+                         "licence GNU General Public License, verzija 3. Primjeri pojmovnika i "
+                         "dokumenata napisani su za Lumo i dijele njegovu licencu.");
     Label3 = Link(this, "Label3", "https://www.gnu.org/licenses/gpl-3.0.html");
 
     auto* eurovoc = Text(this, "EurovocCredit",
@@ -80,8 +81,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                          "© Europska unija; izdavač je Ured za publikacije Europske unije.");
     link1 = Link(this, "link1", "https://op.europa.eu/en/web/eu-vocabularies");
     auto* lexicon = Text(this, "LexiconCredit",
-                         "Morfološki leksikon: izgrađen iz srpskohrvatskih jezičnih podataka "
-                         "projekta Apertium (apertium-hbs), licenca GNU GPL, verzija 3.");
+                         "Morfološki leksikon: izgrađen iz Debianova paketa apertium-hbs-eng, "
+                         "jezičnih podataka projekta Apertium; licenca GNU GPL, verzija 3.");
     Label1 = Link(this, "Label1", "https://github.com/apertium/apertium-hbs");
     Label2 = Link(this, "Label2", "https://www.apertium.org");
     for (TLinkLabel* link : {Label3, link1, Label1, Label2}) {

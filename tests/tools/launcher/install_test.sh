@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` puts everything under the prefix and nothing anywhere else; the installed
-# launcher finds the installed data.
+# launcher finds the installed data; the README's uninstall leaves no folder of Lumo's behind.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -17,10 +17,17 @@ for f in bin/isisdump bin/lumo-cli bin/isisbuild bin/lexicon-build bin/lumo-star
     share/lumo/ths.mst share/lumo/ths.xrf share/lumo/thesaurus.xml \
     share/lumo/dokumenti/zastita-voda.xml share/applications/lumo.desktop \
     share/icons/hicolor/scalable/apps/lumo.svg share/icons/hicolor/48x48/apps/lumo.png \
-    share/man/man1/isisdump.1 share/man/man1/lumo-cli.1 share/man/man1/isisbuild.1 \
-    share/man/man1/lexicon-build.1 share/man/man1/lumo-start.1; do
+    share/metainfo/org.example.lumo.Lumo.metainfo.xml share/doc/lumo/copyright \
+    share/doc/lumo/changelog.gz share/man/man1/Lumo.1.gz share/man/man1/lumo.1.gz; do
     [ -f "$prefix/$f" ] || fail "$f not installed"
 done
+for page in Lumo isisdump lumo-cli isisbuild lexicon-build lumo-start; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "$page.1.gz is no gzip file"
+    # No name or time in the gzip header: two builds give the same bytes.
+    [ "$(od -An -tx1 -j4 -N4 "$prefix/share/man/man1/$page.1.gz" | tr -d ' ')" = 00000000 ] ||
+        fail "$page.1.gz carries a time"
+done
+[ "$(readlink "$prefix/bin/lumo")" = lumo-start ] || fail "bin/lumo is not the launcher"
 if [ -f "$build/ui/shell/Lumo" ]; then
     [ -x "$prefix/bin/Lumo" ] || fail "bin/Lumo not installed"
 fi
@@ -30,4 +37,11 @@ fi
 # The installed launcher takes the installed data, wherever the prefix is.
 work=$(XDG_DATA_HOME=$tmp/xdg LUMO_DATA_DIR='' "$prefix/bin/lumo-start" --prepare | tail -n 1)
 cmp -s "$prefix/share/lumo/ths.mst" "$work/ths.mst" || fail "installed data not found"
+
+# The README's uninstall: the manifest's files, then the folders only Lumo has.
+# (DESTDIR is not in the manifest.)
+sed "s|^|$tmp/root|" "$build/install_manifest.txt" | xargs rm -f
+rmdir "$prefix/share/lumo/dokumenti" "$prefix/share/lumo" "$prefix/share/doc/lumo"
+left=$(cd "$prefix" && find . -type f -o -type l)
+[ -z "$left" ] || fail "left after uninstall: $left"
 echo "install: ok"

@@ -1,5 +1,5 @@
 #pragma once
-// The conventions every command-line program of Lumo shares: --help and --version print to
+// The conventions every program of Lumo shares on its command line: --help and --version print to
 // standard output and exit 0; wrong usage prints one line naming what is wrong, then how to get
 // the usage, to standard error and exits 2.
 #include <CLI/CLI.hpp>
@@ -20,9 +20,11 @@ inline void AddVersionFlag(CLI::App& app) {
 
 // Parses the command line into the options bound to `app`. Returns the exit status when the
 // program ends here (help, version, wrong usage), nothing when it goes on. `usage` replaces
-// the generated help where a program writes its own.
+// the generated help where a program writes its own; wrong usage repeats it unless
+// `usageOnError` is false.
 inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* const* argv,
-                                           const std::string& usage = {}) {
+                                           const std::string& usage = {},
+                                           bool usageOnError = true) {
     try {
         app.parse(argc, argv);
         return std::nullopt;
@@ -39,7 +41,7 @@ inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* 
                                         ? std::string(error.what())
                                         : CLI::ExtrasError(unknown).what();
         std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), message.c_str());
-        if (usage.empty()) {
+        if (usage.empty() || !usageOnError) {
             std::fprintf(stderr, "Run \"%s --help\" for the usage.\n", app.get_name().c_str());
         } else {
             std::fputs(usage.c_str(), stderr);
