@@ -30,12 +30,13 @@ endif()
 set(CPACK_PACKAGE_NAME lumo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "indexing assistant for EUROVOC descriptors")
-# One string (a list's items would be joined with ";"); CPack puts the summary first and wraps
-# the rest as Debian's description paragraph.
+# One string (a list's items would be joined with ";"), wrapped here: CPack puts the summary
+# first and indents these lines as Debian's description paragraph.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Lumo helps indexers assign EUROVOC descriptors to documents: a thesaurus browser and "
-    "a document window with a Croatian morphological lexicon (the interface is Croatian), "
-    "with the command-line tools isisdump, lumo-cli, isisbuild and lexicon-build.")
+    "Lumo helps indexers assign EUROVOC descriptors to documents: a thesaurus\n"
+    "browser and a document window with a Croatian morphological lexicon (the\n"
+    "interface is Croatian), with the command-line tools isisdump, lumo-cli,\n"
+    "isisbuild and lexicon-build.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://lumo.example.org/)
 set(CPACK_PACKAGE_CONTACT "Lumo developers <developers@lumo.example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

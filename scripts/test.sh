@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build with warnings as
 # errors, the core alone without Qt, the whole suite again under ASan and UBSan, the format
-# check, a short fuzzing run, and (as root on Debian) the Debian package: built, installed,
+# check, a short fuzzing run, isisdump cross-built for Windows and compared under wine
+# (scripts/test-windows.sh), and (as root on Debian) the Debian package: built, installed,
 # started and removed by scripts/test-package.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
-bash scripts/install-deps.sh build
+# The default build carries the lexicon, so it needs the Debian data the lexicon is made from.
+bash scripts/install-deps.sh run
 
 configure() { # dir, extra cmake args...
     local dir=$1; shift
@@ -26,7 +28,7 @@ configure build-core -DCMAKE_BUILD_TYPE=Release -DLUMO_BUILD_GUI=OFF -DLUMO_BUIL
 cmake --build build-core -j "$jobs"
 
 echo "== tests under ASan and UBSan"
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON -DLUMO_BUILD_LEXICON=OFF
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
@@ -40,6 +42,8 @@ if [ -x fuzz/run ]; then
     echo "== fuzzing (short)"
     fuzz/run "${LUMO_FUZZ_SECONDS:-10}"
 fi
+echo "== isisdump for Windows, under wine"
+bash scripts/test-windows.sh build
 if [ "$(id -u)" -eq 0 ] && [ -f /etc/debian_version ]; then
     echo "== Debian package"
     bash scripts/test-package.sh

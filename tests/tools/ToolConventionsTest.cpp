@@ -1,6 +1,7 @@
 // --help, --version and wrong usage answer the same way in every command-line program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -107,6 +108,15 @@ TEST_F(ToolConventions, WindowsProgramAnswersHelpAndVersionWithoutADisplay) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "Lumo " LUMO_EXPECTED_VERSION "\n");
     EXPECT_EQ(version.err, "");
+    // Anything else is wrong usage, answered as every program answers it, without a display.
+    for (const char* wrong : {"--bogus", "file.xml", "--message"}) {
+        const ToolRun run = Start(lumo, wrong, noDisplay);
+        EXPECT_EQ(run.status, 2) << wrong;
+        EXPECT_EQ(run.err.rfind("Lumo: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(std::string(wrong).substr(2)), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_EQ(run.out, "") << wrong;
+    }
     // Qt's own arguments reach Qt: here the platform Lumo then starts on.
     const ToolRun qt = Start(lumo, "-platform no-such-platform", noDisplay);
     EXPECT_NE(qt.status, 0);

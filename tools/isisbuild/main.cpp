@@ -1,9 +1,9 @@
 // isisbuild: writes an XML thesaurus (RECORD elements, Tag_NNN fields, Tag_NNN_x subfields)
 // as a CDS/ISIS database with fields in CP852, the form the thesaurus browser opens.
+#include "cmdline/CommandLine.h"
 #include "storage/ISISWriter.h"
 #include "storage/XmlRecordReader.h"
 #include "text/StringUtils.h"
-#include "cmdline/CommandLine.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // isisdump: writes every record of the database "ths.mst"/"ths.xrf" in the current folder
 // to "formatirani_izlaz.txt" as tagged text, fields byte for byte as stored.
+#include "cmdline/CommandLine.h"
 #include "storage/FileLookup.h"
 #include "storage/ISISDatabase.h"
-#include "cmdline/CommandLine.h"
 #include "util/AtomicFile.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "morphology/LexiconBuilder.h"
 #include "cmdline/CommandLine.h"
+#include "morphology/LexiconBuilder.h"
 
 namespace {
 

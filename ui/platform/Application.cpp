@@ -91,12 +91,26 @@ QIcon ApplicationIcon() {
 
 std::vector<const char*> WithoutQtArguments(int argc, const char* const* argv) {
     // As Qt 6 reads them: one dash or two, a value in the next argument or after "=".
-    static const char* const withValue[] = {
-        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-        "qwindowicon", "qwindowtitle", "session", "display", "geometry", "title", "name",
-        "visual", "ncols", "cmap", "icon", "style", "stylesheet"};
-    static const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb",
-                                        "sync", "testability", "qmljsdebugger"};
+    static const char* const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "qwindowicon",
+                                            "qwindowtitle",
+                                            "session",
+                                            "display",
+                                            "geometry",
+                                            "title",
+                                            "name",
+                                            "visual",
+                                            "ncols",
+                                            "cmap",
+                                            "icon",
+                                            "style",
+                                            "stylesheet"};
+    static const char* const flags[] = {"reverse", "widgetcount", "nograb",       "dograb",
+                                        "sync",    "testability", "qmljsdebugger"};
     std::vector<const char*> kept;
     for (int i = 0; i < argc; ++i) {
         const std::string_view argument = argv[i];

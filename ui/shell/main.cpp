@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     std::string message;
     cli.add_option("--message", message);
     const std::vector<const char*> own = WithoutQtArguments(argc, argv);
-    if (const auto done = tool::ParseCommandLine(cli, static_cast<int>(own.size()), own.data(),
-                                                 usage, false)) {
+    if (const auto done =
+            tool::ParseCommandLine(cli, static_cast<int>(own.size()), own.data(), usage, false)) {
         return *done;
     }
     if (cli.count("--message") > 0) {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 bool CroatianInstalled() {
@@ -73,4 +76,29 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(Application, QtArgumentsAreLeftOutOfTheProgramsOwn) {
+    struct Case {
+        std::vector<const char*> given;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {{"Lumo"}, {"Lumo"}},
+        {{"Lumo", "-platform", "offscreen"}, {"Lumo"}},
+        {{"Lumo", "--platform", "offscreen", "--version"}, {"Lumo", "--version"}},
+        {{"Lumo", "-style=fusion", "-reverse", "-stylesheet", "a.qss"}, {"Lumo"}},
+        // Not Qt's: left for the program to call wrong usage.
+        {{"Lumo", "--bogus", "-platformx", "file.xml"},
+         {"Lumo", "--bogus", "-platformx", "file.xml"}},
+        {{"Lumo", "--message", "-platform"}, {"Lumo", "--message"}},
+        {{"Lumo", "-", "--", "-geometry"}, {"Lumo", "-", "--"}},
+        // A value-taking option at the end takes nothing.
+        {{"Lumo", "-display"}, {"Lumo"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<const char*> kept =
+            WithoutQtArguments(static_cast<int>(c.given.size()), c.given.data());
+        EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end()), c.kept) << c.given.back();
+    }
 }

@@ -56,7 +56,8 @@ TEST(About, CaptionTitleAndCredits) {
     EXPECT_EQ(Link(box, "Label1")->text(), U("https://github.com/apertium/apertium-hbs"));
     EXPECT_EQ(Link(box, "Label2")->text(), U("https://www.apertium.org"));
     // Every bundled piece of data is named with its origin and licence.
-    EXPECT_TRUE(Text(box, "LexiconCredit")->text().contains(U("Debianova paketa apertium-hbs-eng")));
+    EXPECT_TRUE(
+        Text(box, "LexiconCredit")->text().contains(U("Debianova paketa apertium-hbs-eng")));
     EXPECT_TRUE(Text(box, "LexiconCredit")->text().contains(U("GNU GPL, verzija 3")));
     EXPECT_TRUE(Text(box, "LicenceLabel")->text().contains(U("napisani su za Lumo")));
     for (const char* name : {"link1", "Label1", "Label2", "Label3"}) {
