@@ -29,6 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 wine=$(command -v wine || command -v wine64) || fail "wine is missing"
+# The prefix is made once, quietly (without 32-bit wine it names a missing rundll32).
+"$wine" wineboot --init > /dev/null 2>&1 || true
 
 # One database: MST and XRF (any letter case) copied as ths.mst/ths.xrf into two folders,
 # dumped by both programs.
@@ -40,7 +42,7 @@ compare() { # name, mst, xrf
         cp "$3" "$dir/$side/ths.xrf"
     done
     (cd "$dir/linux" && "$linux/tools/isisdump/isisdump")
-    (cd "$dir/windows" && "$wine" "$exe" < /dev/null) 2>&1 | grep -v 'syswow64\\rundll32' >&2 || true
+    (cd "$dir/windows" && "$wine" "$exe" < /dev/null) || fail "$1: isisdump.exe failed"
     [ -f "$dir/windows/formatirani_izlaz.txt" ] || fail "$1: isisdump.exe wrote no output"
     cmp "$dir/linux/formatirani_izlaz.txt" "$dir/windows/formatirani_izlaz.txt" ||
         fail "$1: isisdump.exe and isisdump differ"

@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,12 @@ TEST(Application, QtArgumentsAreLeftOutOfTheProgramsOwn) {
             WithoutQtArguments(static_cast<int>(c.given.size()), c.given.data());
         EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end()), c.kept) << c.given.back();
     }
+}
+
+TEST(Application, TestsKeepQtsStateFileOutOfTheUsersHome) {
+    // Where a file dialog keeps its history: the tests' own home in the build tree.
+    const QString buildTree = QString::fromUtf8(LUMO_BINARY_DIR);
+    EXPECT_TRUE(QDir::homePath().startsWith(buildTree)) << QDir::homePath().toStdString();
+    const QSettings qtState(QSettings::UserScope, QStringLiteral("QtProject"));
+    EXPECT_TRUE(qtState.fileName().startsWith(buildTree)) << qtState.fileName().toStdString();
 }
