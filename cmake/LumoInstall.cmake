@@ -8,9 +8,12 @@ install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/tools/launcher/lumo-start
     DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# `lumo`, the package's name, starts Lumo as the menu entry does.
-file(CREATE_LINK lumo-start ${PROJECT_BINARY_DIR}/tools/launcher/lumo SYMBOLIC)
-install(FILES ${PROJECT_BINARY_DIR}/tools/launcher/lumo DESTINATION ${CMAKE_INSTALL_BINDIR})
+# `lumo`, the package's name, starts Lumo as the menu entry does (a link: the launcher is a
+# shell script, for Unix only).
+if(UNIX)
+    file(CREATE_LINK lumo-start ${PROJECT_BINARY_DIR}/tools/launcher/lumo SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/tools/launcher/lumo DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The licence and origin of everything the package carries, and its history, where Debian
 # keeps them (share/doc/PACKAGE; the changelog compressed as the manual pages are).
