@@ -135,5 +135,7 @@ left=$(while read -r f; do
     if [ ! -d "$f" ] && { [ -e "$f" ] || [ -L "$f" ]; }; then echo "$f"; fi
 done < "$tmp/files")
 [ -z "$left" ] || fail "left after removal: $left"
-[ ! -e /usr/share/lumo ] || fail "/usr/share/lumo is left"
+for dir in /usr/share/lumo /usr/share/doc/lumo; do
+    [ ! -e "$dir" ] || fail "$dir is left"
+done
 echo "Package built, installed, started and removed cleanly."

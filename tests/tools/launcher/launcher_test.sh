@@ -62,6 +62,14 @@ rm "$work/dokumenti/novi.xml"
 LUMO_DATA_DIR=$tmp/newer "$launcher" --prepare > /dev/null
 [ ! -e "$work/dokumenti/novi.xml" ] || fail "deleted new sample came back"
 
+# The lexicon keeps the old rule: copied whenever it is missing.
+lexicon=vjesnik-ucenje.kelda-2.0-1-ea.bin.gz
+if [ -f "$data/$lexicon" ]; then
+    rm "$work/$lexicon"
+    "$launcher" --prepare > /dev/null
+    cmp -s "$data/$lexicon" "$work/$lexicon" || fail "missing lexicon not copied again"
+fi
+
 # A thesaurus of the user's in another letter case gets no sample file beside it.
 rm "$work/ths.mst" "$work/ths.xrf"
 echo "upper" > "$work/THS.MST"
