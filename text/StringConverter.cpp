@@ -25,9 +25,12 @@ const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
 struct TranslitRow {
     char32_t codePoint;
     const char* iso88592; // UTF-8, for ISO-8859-2; nullptr: none; empty: dropped
-    const char* cp1250;   // UTF-8, for CP1250; nullptr: none; empty: dropped
+    const char* cp1250;   // the same for CP1250
+    const char* cp852;    // and for CP852
 
-    const char* in(int column) const { return column == 0 ? iso88592 : cp1250; }
+    const char* in(int column) const {
+        return column == 0 ? iso88592 : column == 1 ? cp1250 : cp852;
+    }
 };
 
 // What a UTF-8 locale's iconv makes of the characters these targets lack.
@@ -51,6 +54,9 @@ int TableColumn(const char* to) {
     }
     if (name == "CP1250" || name == "WINDOWS-1250") {
         return 1;
+    }
+    if (name == "CP852" || name == "IBM852" || name == "852" || name == "CSPCP852") {
+        return 2;
     }
     return -1;
 }

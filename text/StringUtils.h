@@ -11,7 +11,7 @@ namespace CStringUtils {
 
 // Converts whole strings from one encoding to another through iconv with
 // transliteration. Conversion stops quietly at the first input iconv refuses.
-// Into ISO-8859-2 and CP1250 a character the target lacks is transliterated from a fixed
+// Into ISO-8859-2, CP1250 and CP852 a character the target lacks is transliterated from a fixed
 // table, so that the result does not depend on the process locale ("ñ" gives "n" everywhere).
 class CStringConverter {
 public:

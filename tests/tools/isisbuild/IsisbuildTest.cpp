@@ -35,9 +35,12 @@ protected:
         std::ofstream(dir / name, std::ios::binary) << content;
     }
 
-    BuildRun Build(const std::string& input, const std::string& output) const {
+    // Runs isisbuild, in `locale` when one is given.
+    BuildRun Build(const std::string& input, const std::string& output,
+                   const std::string& locale = {}) const {
         const fs::path err = dir / "err.txt";
-        const std::string command = "'" ISISBUILD_PATH "' '" + input + "' '" + output + "' 2> '" +
+        const std::string env = locale.empty() ? std::string() : "LC_ALL=" + locale + " ";
+        const std::string command = env + "'" ISISBUILD_PATH "' '" + input + "' '" + output + "' 2> '" +
                                     err.string() + "' > /dev/null";
         const int raw = std::system(command.c_str());
         BuildRun run;
@@ -91,6 +94,28 @@ TEST_F(Isisbuild, BundledThesaurusBuildsQuietlyAndLoadsAsItsXml) {
     fromPair.Load((dir / "ths.xrf").string(), nullptr, 20);
     EXPECT_EQ(fromPair.nodes.size(), 198u);
     EXPECT_EQ(Describe(fromPair), Describe(fromXml));
+}
+
+// A character CP852 lacks is stored as a UTF-8 locale would transliterate it, whatever the
+// locale isisbuild runs in.
+TEST_F(Isisbuild, CharactersCp852LacksAreTransliteratedInEveryLocale) {
+    Write("spain.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<T><RECORD>"
+                       "<Tag_900>16</Tag_900><Tag_901><Tag_901_6>p</Tag_901_6></Tag_901>"
+                       "<Tag_909>1</Tag_909><Tag_251>16</Tag_251>"
+                       "<Tag_250><Tag_250_a>Espa\xC3\xB1"
+                       "a \xC4\x8Dlanica</Tag_250_a></Tag_250>"
+                       "<Tag_258><Tag_258_a>Spain, 5 \xE2\x82\xAC</Tag_258_a></Tag_258>"
+                       "</RECORD></T>\n");
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const BuildRun run = Build((dir / "spain.xml").string(), dir.string(), locale);
+        ASSERT_EQ(run.status, 0) << run.err;
+        CEurovocISISTree pair;
+        pair.Load((dir / "ths.xrf").string(), nullptr, 20);
+        ASSERT_EQ(pair.nodes.size(), 2u);
+        EXPECT_EQ(pair.nodes[1].term[0], "Espana \xC4\x8Dlanica"); // č is CP852's own
+        EXPECT_EQ(pair.nodes[1].term[1], "Spain, 5 EUR");
+    }
 }
 
 // A failure is one line of isisbuild's own; nothing of libxml2's reaches the terminal.
