@@ -125,9 +125,9 @@ TEST(StringConverter, TransliterationIsTheSameInEveryLocale) {
         {"UTF-8", "CP852",
          "Espa\xC3\xB1"
          "a",
-         "Espana"}, // what isisbuild writes
+         "Espana"},                                                  // what isisbuild writes
         {"UTF-8", "CP852", "5 \xE2\x82\xAC \xC4\x8D", "5 EUR \x9F"}, // €, and č held
-        {"UTF-8", "ISO-8859-2", "\xC3\xB8re", "ore"}, // ø
+        {"UTF-8", "ISO-8859-2", "\xC3\xB8re", "ore"},                // ø
         {"UTF-8", "CP1250",
          "\xC7\x86"
          "ep",

@@ -77,6 +77,9 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
 
     LumoWindows windows;
     windows.mainForm = createMainForm(StartupProgress());
+    // A lexicon loading on its own thread reports its steps only once it is complete, and
+    // the splash's profile expects them first: the steps of the work below wait for them.
+    StartupStepHold hold;
     windows.browser = std::make_unique<TEurovocWinForm>();
     auto* document = qobject_cast<TDocumentForm*>(windows.mainForm.get());
     if (document) {
@@ -91,8 +94,12 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
     }
     // A lexicon that loaded beside the work above is complete before either window shows,
     // and a damaged one ends start-up as it would have in the main form's constructor.
+    hold.passOnAfter([document] {
+        if (document) {
+            document->finishLexicon();
+        }
+    });
     if (document) {
-        document->finishLexicon();
         windows.suggestions = std::make_unique<TSuggestionLink>(*document, *windows.browser);
     }
     windows.mainForm->show();

@@ -40,8 +40,8 @@ protected:
                    const std::string& locale = {}) const {
         const fs::path err = dir / "err.txt";
         const std::string env = locale.empty() ? std::string() : "LC_ALL=" + locale + " ";
-        const std::string command = env + "'" ISISBUILD_PATH "' '" + input + "' '" + output + "' 2> '" +
-                                    err.string() + "' > /dev/null";
+        const std::string command = env + "'" ISISBUILD_PATH "' '" + input + "' '" + output +
+                                    "' 2> '" + err.string() + "' > /dev/null";
         const int raw = std::system(command.c_str());
         BuildRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -1,5 +1,6 @@
 // Start-up: the windows in their order, the splash on the way, and the failure message.
 #include "morphology/LexiconBuilder.h"
+#include "morphology/LexiconLoad.h"
 #include "ui/browser/EurovocWin.h"
 #include "ui/platform/StartupProgress.h"
 #include "ui/shell/AboutLumo.h"
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,24 @@ TSplashScreen* Splash() {
     }
     return nullptr;
 }
+
+// Tells of every window shown while it exists.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void(QWidget*)> onShown) : seen(std::move(onShown)) {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            seen(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> seen;
+};
 
 class Startup : public ::testing::Test {
 protected:
@@ -72,6 +94,34 @@ TEST_F(Startup, WindowsComeUpInOrderWithTheSplashMeanwhile) {
     // No default database: the browser starts empty.
     EXPECT_EQ(Part<QTreeWidget>(*windows.browser, "treeView")->topLevelItemCount(), 0);
     StartupStep(); // nothing left to reach
+}
+
+// The lexicon loads on its own thread beside the browser, but the splash's profile expects
+// its steps first: the browser's wait until they have been passed on, and none is lost.
+TEST_F(Startup, LexiconStepsReachTheSplashFirst) {
+    BuildLexicon(
+        LUMO_TEST_DATA_DIR "/ui/shell/data/lexicon.tsv",
+        work.filePath(QStringLiteral("vjesnik-ucenje.kelda-2.0-1-ea.bin.gz")).toStdString(), {});
+    std::vector<int> splashStepsAtLexiconStep;
+    int splashStepsAtBrowserShown = -1;
+    ShowWatch watch([&](QWidget* shown) {
+        if (qobject_cast<TEurovocWinForm*>(shown) && Splash()) {
+            splashStepsAtBrowserShown = Splash()->steps();
+        }
+    });
+    LumoWindows windows = CreateLumoWindows([&](const ProgressFunction& progress) {
+        const ProgressFunction counted = [&splashStepsAtLexiconStep, progress] {
+            splashStepsAtLexiconStep.push_back(Splash() ? Splash()->steps() : -1);
+            progress();
+        };
+        return std::make_unique<TDocumentForm>(nullptr, counted, TDocumentForm::startLexiconLoad());
+    });
+    ASSERT_FALSE(splashStepsAtLexiconStep.empty());
+    for (std::size_t i = 0; i < splashStepsAtLexiconStep.size(); ++i) {
+        EXPECT_EQ(splashStepsAtLexiconStep[i], static_cast<int>(i));
+    }
+    // Then the hint frame's and the browser's own (no database to open here).
+    EXPECT_EQ(splashStepsAtBrowserShown, static_cast<int>(splashStepsAtLexiconStep.size()) + 2);
 }
 
 TEST_F(Startup, WindowsSideBySideWithinTheScreen) {
