@@ -41,6 +41,9 @@ TEurovocWinHintFrame::TEurovocWinHintFrame(QWidget* owner) : QFrame(owner) {
     hintScroll->setFrameShape(QFrame::NoFrame);
     hintScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     hintScroll->setWidgetResizable(false);
+    // A click on a line must leave the keyboard where the user was typing; a scroll area
+    // takes the focus on a click, and closing the hint would hand it on to the tree.
+    hintScroll->setFocusPolicy(Qt::NoFocus);
     UseTooltipBackground(hintScroll);
     UseTooltipBackground(hintScroll->viewport());
     hintLines = new QWidget;

@@ -852,6 +852,36 @@ TEST_F(Browser, HintGoesWhenAnotherRecordIsLocated) {
     EXPECT_FALSE(hintFrame->isVisible());
 }
 
+// A link of the hint leads to its record without taking the keyboard: typing still goes to
+// the search box, and its text is not put into the history as on leaving the box.
+TEST_F(Browser, HintLinkClickLeavesTheFocusInTheSearchBox) {
+    Open();
+    Type(U("kamen"));
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing == searchBox || typing == searchBox->lineEdit());
+    const int history = searchBox->count();
+    form->locateRecord(200);
+    HoverItem(treeView->currentItem());
+    ASSERT_TRUE(hintFrame->isVisible());
+    TLinkLabel* link = form->hintLineLabels().back();
+    QTest::mouseMove(link, QPoint(5, link->height() / 2));
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
+    QTest::qWait(10);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 220);
+    EXPECT_FALSE(hintFrame->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), typing);
+    EXPECT_EQ(searchBox->count(), history);
+    TypeText(QApplication::focusWidget(), U("n"));
+    EXPECT_EQ(searchBox->currentText(), U("kamenn"));
+    // A click on the hint's scroll bar takes none either.
+    form->locateRecord(330); // more lines than the hint shows
+    HoverItem(treeView->currentItem());
+    ASSERT_TRUE(hintFrame->isVisible());
+    for (QWidget* part : hintFrame->findChildren<QWidget*>()) {
+        EXPECT_EQ(part->focusPolicy(), Qt::NoFocus) << part->metaObject()->className();
+    }
+}
+
 TEST(FindForm, ReadsIdsLikeTheDialog) {
     struct Row {
         const char* text;
