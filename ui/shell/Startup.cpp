@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -56,6 +57,112 @@ void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available) {
     const int rightX = available.x() + left.width() + leftFrame.width();
     fit(right, rightFrame, std::min(rightOuter, available.x() + available.width() - rightX));
     MoveFrameTo(right, QPoint(rightX, available.y()));
+}
+
+namespace {
+// Places two windows side by side again whenever their frames turn out other than those the
+// last placement measured: a window manager may report a window's frame only after it has
+// been shown and exposed (on X11 the frame extents arrive later), and a placement from the
+// frames known at show() then overlaps the windows or pushes one past the screen. It stops
+// at the first sign of the user: a key, a click, or a size other than the one placed.
+class TSideBySidePlacer : public QObject {
+public:
+    TSideBySidePlacer(QWidget& left, QWidget& right, const QRect& available)
+        : QObject(&left), leftWindow(&left), rightWindow(&right), area(available) {
+        place();
+        for (QWidget* w : {&left, &right}) {
+            w->installEventFilter(this);
+            watchWindowOf(*w);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            stop();
+            break;
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            if (auto* w = qobject_cast<QWidget*>(watched)) {
+                watchWindowOf(*w);
+            }
+            check();
+            break;
+        case QEvent::Expose:
+        case QEvent::WindowStateChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+            check();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static QSize Frame(const QWidget& w) { return w.frameGeometry().size() - w.size(); }
+
+    void watchWindowOf(QWidget& w) {
+        if (QWindow* window = w.windowHandle()) {
+            window->installEventFilter(this);
+        }
+    }
+
+    void place() {
+        PlaceSideBySide(*leftWindow, *rightWindow, area);
+        leftFrame = Frame(*leftWindow);
+        rightFrame = Frame(*rightWindow);
+        leftSize = leftWindow->size();
+        rightSize = rightWindow->size();
+    }
+
+    void check() {
+        if (placing || !leftWindow || !rightWindow) {
+            return;
+        }
+        if (leftWindow->size() != leftSize || rightWindow->size() != rightSize ||
+            leftWindow->windowState() != Qt::WindowNoState ||
+            rightWindow->windowState() != Qt::WindowNoState) {
+            stop(); // resized, maximised or minimised by someone else
+            return;
+        }
+        if (Frame(*leftWindow) != leftFrame || Frame(*rightWindow) != rightFrame) {
+            placing = true;
+            place();
+            placing = false;
+        }
+    }
+
+    void stop() {
+        for (QWidget* w : {leftWindow.data(), rightWindow.data()}) {
+            if (w) {
+                w->removeEventFilter(this);
+                if (QWindow* window = w->windowHandle()) {
+                    window->removeEventFilter(this);
+                }
+            }
+        }
+        leftWindow.clear();
+        rightWindow.clear();
+        deleteLater();
+    }
+
+    QPointer<QWidget> leftWindow;
+    QPointer<QWidget> rightWindow;
+    const QRect area;
+    QSize leftFrame;
+    QSize rightFrame;
+    QSize leftSize;
+    QSize rightSize;
+    bool placing = false;
+};
+} // namespace
+
+void PlaceSideBySideOnceFramed(QWidget& left, QWidget& right, const QRect& available) {
+    new TSideBySidePlacer(left, right, available);
 }
 
 LumoWindows::LumoWindows() = default;
@@ -105,7 +212,7 @@ CreateLumoWindows(const MainFormFactory& createMainForm,
     windows.mainForm->show();
     windows.browser->show();
     if (const QScreen* screen = windows.mainForm->screen()) {
-        PlaceSideBySide(*windows.mainForm, *windows.browser, screen->availableGeometry());
+        PlaceSideBySideOnceFramed(*windows.mainForm, *windows.browser, screen->availableGeometry());
     }
 
     splash->close();

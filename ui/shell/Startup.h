@@ -38,6 +38,9 @@ struct LumoWindows {
 // the outer size it has as far as both fit; where they do not, their widths (and heights)
 // shrink to share it.
 void PlaceSideBySide(QWidget& left, QWidget& right, const QRect& available);
+// The same for two shown windows, now and again once their frames are known, until the user
+// moves on.
+void PlaceSideBySideOnceFramed(QWidget& left, QWidget& right, const QRect& available);
 
 // Start-up up to the message loop: splash, title, main form, browser, word search, about
 // box, splash closed. Exceptions propagate.

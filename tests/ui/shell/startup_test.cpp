@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -159,6 +160,44 @@ TEST(SideBySide, DesignedSizesWhereTheyFitSharedWhereNot) {
         EXPECT_EQ(left.geometry(), row.left);
         EXPECT_EQ(right.geometry(), row.right);
     }
+}
+
+// A window manager may frame a window only after it is shown: once the frames are known the
+// windows are placed again, side by side within the screen; once the user has resized one,
+// they are left where they are.
+TEST(SideBySide, PlacedAgainOnceTheFramesAreKnown) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget left(nullptr, Qt::FramelessWindowHint);
+    QWidget right(nullptr, Qt::FramelessWindowHint);
+    left.resize(available.width() / 2, available.height());
+    right.resize(available.width() - left.width(), available.height());
+    left.show();
+    right.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&left) && QTest::qWaitForWindowExposed(&right));
+    PlaceSideBySideOnceFramed(left, right, available);
+    // The frames arrive: the platform's windows made anew with a frame.
+    const auto reframe = [](QWidget* w, Qt::WindowFlags flags) {
+        w->hide();
+        w->windowHandle()->destroy();
+        w->setWindowFlags(flags);
+        w->show();
+    };
+    for (QWidget* w : {&left, &right}) {
+        reframe(w, Qt::Window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    QTest::qWait(20);
+    ASSERT_NE(left.frameGeometry().size(), left.size()) << "no frame to test with";
+    EXPECT_TRUE(available.contains(left.frameGeometry()));
+    EXPECT_TRUE(available.contains(right.frameGeometry()));
+    EXPECT_EQ(right.frameGeometry().left(), left.frameGeometry().right() + 1);
+    // The user's size stays.
+    left.resize(200, 150);
+    QTest::qWait(20);
+    reframe(&right, Qt::Window | Qt::FramelessWindowHint);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&right));
+    QTest::qWait(20);
+    EXPECT_EQ(left.size(), QSize(200, 150));
 }
 
 TEST_F(Startup, DocumentWindowBringsBackTheClosedBrowser) {
