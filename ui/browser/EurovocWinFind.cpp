@@ -38,7 +38,8 @@ TEurovocWinFindForm::TEurovocWinFindForm(QWidget* owner, int32_t* target)
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(IdEdit, 0, 1);
     grid->addWidget(Pronadji, 1, 1, Qt::AlignRight);
-    setFixedSize(sizeHint().expandedTo(QSize(152, 71)));
+    // The designed size where the parts fit in it, grown only for a larger font.
+    setFixedSize(minimumSizeHint().expandedTo(QSize(152, 71)));
 }
 
 bool TEurovocWinFindForm::IdEditKeyPress(const QKeyEvent& key) {

@@ -31,7 +31,7 @@ TLinkLabel* Link(TAboutBox* box, const char* name, const std::string& address) {
     label->setObjectName(QString::fromLatin1(name));
     label->setText(DisplayUtf8(address));
     QFont f = label->font();
-    f.setPointSize(9);
+    f.setPixelSize(9);
     label->setFont(f);
     return label;
 }

@@ -66,7 +66,9 @@ TEST(About, CaptionTitleAndCredits) {
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         EXPECT_EQ(link->textFormat(), Qt::PlainText); // no accelerators, no markup
+        EXPECT_EQ(link->font().pixelSize(), 9) << name;
     }
+    EXPECT_EQ(Text(box, "Label21")->font().pixelSize(), 13);
 }
 
 TEST(About, ClickOpensTheAddressThroughTheDesktop) {

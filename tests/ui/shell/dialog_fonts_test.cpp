@@ -84,6 +84,17 @@ TEST_P(DialogFonts, EveryTextFitsItsPlace) {
     }
 }
 
+// At the default font the dialogs have their designed sizes.
+TEST(DefaultFont, DialogsHaveTheirDesignedSizes) {
+    const QSize sizes[] = {{429, 474}, {315, 206}, {152, 71}};
+    for (std::size_t i = 0; i < std::size(dialogs); ++i) {
+        std::unique_ptr<QDialog> dialog = dialogs[i].create();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << dialogs[i].name;
+        EXPECT_EQ(dialog->size(), sizes[i]) << dialogs[i].name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LargerFonts, DialogFonts, ::testing::Values(12, 16),
                          [](const auto& size) { return std::to_string(size.param) + "pt"; });
 
