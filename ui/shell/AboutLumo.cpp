@@ -3,6 +3,7 @@
 #include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/LinkLabel.h"
+#include "ui/platform/ScreenFit.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -96,8 +98,12 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 12);
+    // The texts scroll where the screen is lower than the box (a large-scale display); the
+    // button stays in view below them.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("aboutContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(6);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
@@ -125,16 +131,43 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     column->addWidget(licence);
     column->addWidget(Label3);
     column->addStretch(1);
-    column->addWidget(Button1, 0, Qt::AlignHCenter);
+    contentScroll = new QScrollArea(this);
+    contentScroll->setObjectName(QStringLiteral("aboutScroll"));
+    contentScroll->setFrameShape(QFrame::NoFrame);
+    contentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    contentScroll->setWidgetResizable(true);
+    contentScroll->setWidget(content);
+    contentScroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 12);
+    box->setSpacing(6);
+    box->addWidget(contentScroll, 1);
+    box->addWidget(Button1, 0, Qt::AlignHCenter);
     // The box's own size, grown where a larger font needs more room for the texts.
     const int width = std::max(429, column->sizeHint().width());
-    const int height = std::max(474, column->hasHeightForWidth() ? column->heightForWidth(width)
-                                                                 : column->sizeHint().height());
-    setFixedSize(width, height);
+    const int texts =
+        column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+    designedSize = QSize(width, std::max(474, texts + 6 + Button1->sizeHint().height() + 12));
+    fitScreen();
+}
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+void TAboutBox::fitScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        setFixedSize(designedSize);
+        return;
     }
+    const QRect available = screen->availableGeometry();
+    const QSize frame = WindowFrame(*this);
+    setFixedSize(designedSize.boundedTo(available.size() - frame));
+    // Centred frame and all; move() places the frame's corner.
+    move(available.center() - QRect(QPoint(0, 0), size() + frame).center());
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    fitScreen();
+    QDialog::showEvent(event);
 }
 
 void TAboutBox::link1Click(QLabel* sender) {

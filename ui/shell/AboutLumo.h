@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QFrame;
 class TLinkLabel;
 
@@ -17,7 +18,12 @@ public:
     // The program's icon, 45 x 45.
     static QPixmap DrawIcon();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The designed size, as far as the screen has room for it.
+    void fitScreen();
     // Opens the web address that the clicked label shows.
     void link1Click(QLabel* sender);
 
@@ -33,4 +39,6 @@ private:
     QFrame* Bevel1;
     QFrame* Bevel2;
     QPushButton* Button1;
+    QScrollArea* contentScroll;
+    QSize designedSize;
 };

@@ -4,6 +4,7 @@
 #include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/MessageBox.h"
+#include "ui/platform/ScreenFit.h"
 #include "ui/platform/StartupProgress.h"
 #include "ui/shell/AboutLumo.h"
 #include "ui/shell/Document.h"
@@ -174,6 +175,7 @@ LumoWindows
 CreateLumoWindows(const MainFormFactory& createMainForm,
                   const std::function<std::unique_ptr<QWidget>(QWidget*)>& createWordSearch,
                   const AboutBoxHook& joinAbout) {
+    KeepWindowsOnScreen();
     // On screen before the first long job starts.
     auto splash = std::make_unique<TSplashScreen>();
     splash->show();
