@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,48 @@ const char* const rtfFile = "SARNA_tmp.rtf";
 constexpr int gridRowHeight = 18;
 // The part of a heading cell that the sort arrow covers.
 constexpr int sortArrowWidth = 18;
+
+// The text and the two word lists. The lists keep their widths (the designed ones, or those
+// the user dragged them to) while the text has at least half the width; in a narrower window
+// (a large-scale display) they give up width in their proportion, so the text stays
+// readable instead of breaking its words in the middle.
+class TWordListSplitter : public QSplitter {
+public:
+    explicit TWordListSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
+        connect(this, &QSplitter::splitterMoved, this, [this] {
+            const QList<int> now = sizes();
+            if (now.size() == 3) {
+                wanted = {now[1], now[2]};
+            }
+        });
+    }
+
+    void setListWidths(int forms, int lemmas) { wanted = {forms, lemmas}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        const QList<int> now = sizes();
+        if (now.size() != 3) {
+            return;
+        }
+        const int room = now[0] + now[1] + now[2];
+        const int both = wanted.first + wanted.second;
+        int forms = wanted.first;
+        int lemmas = wanted.second;
+        if (both > room / 2 && both > 0) {
+            forms = std::max(minimumListWidth, wanted.first * (room / 2) / both);
+            lemmas = std::max(minimumListWidth, room / 2 - forms);
+        }
+        if (now[1] != forms || now[2] != lemmas) {
+            setSizes({std::max(1, room - forms - lemmas), forms, lemmas});
+        }
+    }
+
+private:
+    static constexpr int minimumListWidth = 20;
+    std::pair<int, int> wanted{0, 0};
+};
 
 QFont smallFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -213,7 +256,9 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress,
     setWindowTitle(QStringLiteral("Lumo"));
     setWindowIcon(ApplicationIcon());
 
-    splitter = new QSplitter(Qt::Horizontal, this);
+    auto* lists = new TWordListSplitter(this);
+    lists->setListWidths(159, 163);
+    splitter = lists;
     splitter->setObjectName(QStringLiteral("Splitters"));
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);

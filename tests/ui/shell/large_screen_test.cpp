@@ -144,16 +144,32 @@ TEST_F(LargeScreen, EveryWindowLiesOnTheScreen) {
 }
 
 TEST_F(LargeScreen, TheTextKeepsAReadableShareBesideTheWordLists) {
-    auto* splitter = Part<QSplitter>(*windows->mainForm, "Splitters");
     const QWidget* text = Part<QWidget>(*windows->mainForm, "RichEdit1");
     const QWidget* forms = Part<QWidget>(*windows->mainForm, "StringGrid1");
     const QWidget* lemmas = Part<QWidget>(*windows->mainForm, "StringGrid2");
     ASSERT_LT(windows->mainForm->width(), 500);
-    EXPECT_GE(text->width(), splitter->width() / 2);
+    EXPECT_GE(text->width(), forms->width() + lemmas->width());
     EXPECT_GE(forms->width(), 20);
     EXPECT_GE(lemmas->width(), 20);
     // Both lists keep their proportion to one another.
     EXPECT_NEAR(double(forms->width()) / lemmas->width(), 159.0 / 163.0, 0.05);
+    // Where there is room again, the lists have their own widths.
+    windows->mainForm->resize(790, windows->mainForm->height());
+    QTest::qWait(10);
+    EXPECT_EQ(forms->width(), 159);
+    EXPECT_EQ(lemmas->width(), 163);
+    // Widths the user drags the lists to are theirs from then on.
+    QWidget* handle = Part<QWidget>(*windows->mainForm, "Splitter2");
+    const QPoint grip(1, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(30, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(30, 0));
+    const int dragged = lemmas->width();
+    ASSERT_GE(dragged, 163 + 29);
+    windows->mainForm->resize(780, windows->mainForm->height());
+    QTest::qWait(10);
+    EXPECT_EQ(forms->width(), 159);
+    EXPECT_EQ(lemmas->width(), dragged);
 }
 
 int main(int argc, char** argv) {
