@@ -164,11 +164,13 @@ TEST_F(LargeScreen, TheTextKeepsAReadableShareBesideTheWordLists) {
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip - QPoint(30, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(30, 0));
+    const int draggedForms = forms->width();
     const int dragged = lemmas->width();
     ASSERT_GE(dragged, 163 + 29);
+    ASSERT_LE(draggedForms, 159 - 29);
     windows->mainForm->resize(780, windows->mainForm->height());
     QTest::qWait(10);
-    EXPECT_EQ(forms->width(), 159);
+    EXPECT_EQ(forms->width(), draggedForms);
     EXPECT_EQ(lemmas->width(), dragged);
 }
 
