@@ -4,12 +4,14 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QVariant>
 
 #include <optional>
 
 namespace {
 std::optional<QString> nextFileName;
-QString lastFolder; // empty until the first file is chosen
+// Each dialog's own: a thesaurus and the documents are kept in different folders.
+const char* const lastFolderProperty = "lumoLastFolder";
 
 QString Choose(QFileDialog& dialog) {
     if (nextFileName) {
@@ -33,12 +35,13 @@ QString Choose(QFileDialog& dialog) {
 } // namespace
 
 QString TFileDialog::chooseFile(QFileDialog& dialog) {
+    const QString lastFolder = dialog.property(lastFolderProperty).toString();
     if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) {
         dialog.setDirectory(lastFolder);
     }
     const QString chosen = Choose(dialog);
     if (!chosen.isEmpty()) {
-        lastFolder = QFileInfo(chosen).absolutePath();
+        dialog.setProperty(lastFolderProperty, QFileInfo(chosen).absolutePath());
     }
     return chosen;
 }

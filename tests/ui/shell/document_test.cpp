@@ -292,7 +292,7 @@ TEST_F(DocumentWindow, ClosedBrowserComesBackFromTheFileMenu) {
     form->setBrowser(nullptr);
 }
 
-TEST_F(DocumentWindow, OpenDialogsStartWhereTheLastFileCameFrom) {
+TEST_F(DocumentWindow, EachOpenDialogStartsWhereItsLastFileCameFrom) {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::copy(fixture("plain.xml"), elsewhere.filePath(QStringLiteral("plain.xml"))));
     auto* dialog = Part<QFileDialog>(*form, "OpenDialog1");
@@ -305,12 +305,22 @@ TEST_F(DocumentWindow, OpenDialogsStartWhereTheLastFileCameFrom) {
     TFileDialog::setNextFileName(QString()); // the user cancels
     Part<QAction>(*form, "Otvori1")->trigger();
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(dataDir).absolutePath());
-    // The browser's dialog starts there too; a cancel there changes nothing.
+    // "Izaberi EUROVOC bazu" keeps its own folder: the documents' holds no thesaurus.
     TEurovocWinForm browser;
     auto* databaseDialog = Part<QFileDialog>(browser, "openDatabaseDialog");
     TFileDialog::setNextFileName(QString());
     Part<QAction>(browser, "otvoriBazu")->trigger();
-    EXPECT_EQ(databaseDialog->directory().absolutePath(), QDir(dataDir).absolutePath());
+    EXPECT_EQ(databaseDialog->directory().absolutePath(), QDir::current().absolutePath());
+    QTemporaryDir thesauri;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMO_TEST_DATA_DIR "/ui/browser/data/thesaurus.xml"),
+                            thesauri.filePath(QStringLiteral("thesaurus.xml"))));
+    EXPECT_EQ(OpenThroughDialog(Part<QAction>(browser, "otvoriBazu"),
+                                thesauri.filePath(QStringLiteral("thesaurus.xml"))),
+              QString());
+    TFileDialog::setNextFileName(QString());
+    Part<QAction>(browser, "otvoriBazu")->trigger();
+    EXPECT_EQ(databaseDialog->directory().absolutePath(), QDir(thesauri.path()).absolutePath());
+    // Nor does the document dialog follow it.
     TFileDialog::setNextFileName(QString());
     Part<QAction>(*form, "Otvori1")->trigger();
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(dataDir).absolutePath());
