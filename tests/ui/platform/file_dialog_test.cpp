@@ -7,10 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,68 @@ TEST(FileDialog, TypedNameAndEnterLeaveNoCompletionBehind) {
     EXPECT_EQ(QDir::cleanPath(chosen), QDir::cleanPath(dir.filePath(QStringLiteral("alpha.xml"))));
     QTest::qWait(50);
     EXPECT_EQ(VisibleCompletionPopups(), 0);
+}
+
+// The list of the dialog reads whole at its size, sizes and dates in the program's language.
+TEST(FileDialog, ColumnsReadWholeAndInTheProgramsLanguage) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"obrazovanje-za-odrzivi-razvoj-u-europskoj-uniji.xml", "kratko.xml"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(73290, 'x'));
+    }
+    QWidget owner;
+    owner.show();
+    QFileDialog dialog(&owner, QStringLiteral("Open"), dir.path());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList cut;
+    QStringList dates;
+    QStringList sizes;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()) == 2, 3000);
+        QTest::qWait(50);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column) {
+                const QModelIndex index = view->model()->index(row, column, view->rootIndex());
+                const QString text = index.data().toString();
+                const int wanted = view->fontMetrics().horizontalAdvance(text);
+                // The name column has the icon beside its text.
+                const int room = view->visualRect(index).width() - (column == 0 ? 24 : 4);
+                if (wanted > room) {
+                    cut << text;
+                }
+                if (column == 1) {
+                    sizes << text;
+                }
+                if (column == 3) {
+                    dates << text;
+                }
+            }
+        }
+        EXPECT_TRUE(
+            QGuiApplication::primaryScreen()->availableGeometry().contains(dialog.frameGeometry()));
+        dialog.reject();
+    });
+    TFileDialog::chooseFile(dialog);
+    EXPECT_EQ(cut.join(QStringLiteral(" | ")).toStdString(), "");
+    const QLocale croatian;
+    EXPECT_EQ(sizes.join(QStringLiteral(" | ")).toStdString(),
+              QStringList(2, croatian.formattedDataSize(73290))
+                  .join(QStringLiteral(" | "))
+                  .toStdString());
+    EXPECT_TRUE(sizes.front().contains(QLatin1Char(','))) << sizes.front().toStdString();
+    const QString today =
+        croatian.toString(QFileInfo(dir.path()).lastModified().date(), QLocale::ShortFormat);
+    ASSERT_EQ(dates.size(), 2);
+    EXPECT_TRUE(dates.front().startsWith(today)) << dates.front().toStdString();
+    QLocale::setDefault(previous);
 }
 
 } // namespace
