@@ -319,15 +319,73 @@ std::string shortened(const char* text) {
     return s;
 }
 
+// The common faults of a document as an indexer would say them; empty for the others, which
+// keep libxml2's own words.
+std::string croatianCause(const xmlError& error) {
+    const auto name = [](const char* text) {
+        return text ? "<" + shortened(text) + ">" : std::string("elementa");
+    };
+    switch (error.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return "dokument je prazan";
+    case XML_ERR_DOCUMENT_END:
+        return "iza kraja dokumenta ima još sadržaja";
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return "završna oznaka " + (error.str2 ? "</" + shortened(error.str2) + "> " : "") +
+               "ne odgovara početnoj " + name(error.str1);
+    case XML_ERR_TAG_NOT_FINISHED:
+        return "dokument završava prije završne oznake " +
+               (error.str1 ? "</" + shortened(error.str1) + ">" : std::string("elementa"));
+    case XML_ERR_GT_REQUIRED:
+        return "početna oznaka " + name(error.str1) + " nije zatvorena znakom '>'";
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_NOT_WELL_BALANCED:
+        return "elementi nisu ispravno ugniježđeni";
+    case XML_ERR_NAME_REQUIRED:
+        return "nedostaje ime oznake ili entiteta (znakovi '<' i '&' u tekstu pišu se &lt; i "
+               "&amp;)";
+    case XML_ERR_UNDECLARED_ENTITY:
+        return "entitet " + (error.str1 ? "&" + shortened(error.str1) + "; " : std::string()) +
+               "nije definiran";
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        return "entitetu nedostaje ';' (znak '&' u tekstu piše se &amp;)";
+    case XML_ERR_INVALID_ENCODING:
+        return "tekst nije u kodnoj stranici koju dokument navodi";
+    case XML_ERR_INVALID_CHAR:
+        return "znak koji XML ne dopušta, ili tekst koji nije u kodnoj stranici dokumenta";
+    case XML_ERR_UNSUPPORTED_ENCODING:
+        return "kodna stranica dokumenta nije podržana";
+    case XML_ERR_INVALID_HEX_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_CHARREF:
+        return "neispravna brojčana oznaka znaka";
+    case XML_ERR_LT_IN_ATTRIBUTE:
+        return "znak '<' u vrijednosti atributa";
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+        return "vrijednost atributa nije u navodnicima";
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return "atribut " + (error.str1 ? shortened(error.str1) + " " : std::string()) +
+               "naveden je dvaput";
+    case XML_ERR_RESERVED_XML_NAME:
+        return "XML deklaracija smije stajati samo na početku dokumenta";
+    default:
+        return {};
+    }
+}
+
 // What libxml2 found wrong, with its line.
 std::string parseErrorCause(xmlParserCtxtPtr ctxt) {
     const xmlError* error = xmlCtxtGetLastError(ctxt);
     if (error == nullptr || error->message == nullptr) {
         return "nije ispravan XML.";
     }
-    std::string message = error->message;
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-        message.pop_back();
+    std::string message = croatianCause(*error);
+    if (message.empty()) {
+        message = error->message;
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+            message.pop_back();
+        }
     }
     return "nije ispravan XML (redak " + std::to_string(error->line) + ": " + message + ").";
 }
