@@ -144,47 +144,6 @@ TEST(XmlTree, EmptyRootFindsNothing) {
     EXPECT_EQ(doc.tree.firstLeaf(), doc.tree.top());
 }
 
-// The common faults are said in Croatian, with their line; the rarer keep libxml2's words.
-TEST(XmlTree, CommonFaultsAreSaidInCroatian) {
-    const auto dir = workDir();
-    struct Case {
-        std::string xml;
-        const char* message; // the whole of it
-    } cases[] = {
-        {"<d><p>a</p></d>\n<d/>", "redak 2: iza kraja dokumenta ima još sadržaja"},
-        {"<d>\n<p>a</d>", "redak 2: završna oznaka </d> ne odgovara početnoj <p>"},
-        {"<d>a < b</d>", "redak 1: nedostaje ime oznake ili entiteta (znakovi '<' i '&' u "
-                         "tekstu pišu se &lt; i &amp;)"},
-        {"<d>&nbsp;</d>", "redak 1: entitet &nbsp; nije definiran"},
-        {"<d>a &b c</d>", "redak 1: entitetu nedostaje ';' (znak '&' u tekstu piše se &amp;)"},
-        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><d>\xE8</d>",
-         "redak 1: znak koji XML ne dopušta, ili tekst koji nije u kodnoj stranici dokumenta"},
-        {"<d>\x01</d>",
-         "redak 1: znak koji XML ne dopušta, ili tekst koji nije u kodnoj stranici dokumenta"},
-        {"<d><p a=\"1\" a=\"2\">x</p></d>", "redak 1: atribut a naveden je dvaput"},
-        {"<d><p a=1>x</p></d>", "redak 1: početna oznaka <p> nije zatvorena znakom '>'"},
-        {"<d>x</d><?xml version=\"1.0\"?>",
-         "redak 1: XML deklaracija smije stajati samo na početku dokumenta"},
-        // A rarer fault keeps libxml2's words.
-        {"<d><!-- a -- b --></d>", "redak 1: Double hyphen within comment"},
-    };
-    for (const Case& c : cases) {
-        const std::string path = writeDoc(dir, c.xml);
-        Commands commands(path);
-        CXmlTree tree(commands, smallLexicon());
-        CDict dict;
-        try {
-            tree.parse(path, dict);
-            ADD_FAILURE() << c.xml << ": read";
-        } catch (const CXmlTree::xError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Dokument se ne može pročitati: nije "
-                                                         "ispravan XML (") +
-                                                 c.message + ").")
-                << c.xml;
-        }
-    }
-}
-
 TEST(XmlTree, RejectsUnreadableDocuments) {
     const auto dir = workDir();
     const std::string secret = writeDoc(dir, "<s>TAJNA</s>", "secret.xml");
@@ -202,7 +161,6 @@ TEST(XmlTree, RejectsUnreadableDocuments) {
         {"styleNum empty", "<d><p styleNum=\"\">a</p></d>", "styleNum \"\" nije cijeli broj."},
         {"styleNum long", "<d><p styleNum=\"" + std::string(100, '7') + "\">a</p></d>",
          "styleNum \"7777777777777777777777777777777777777777...\" nije"},
-        {"undeclared entity", "<d>&nbsp;</d>", "nije ispravan XML"},
         {"external entity", "<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + secret + "\">]><d>&x;</d>",
          "nije ispravan XML"},
         {"entity bomb",
@@ -210,6 +168,32 @@ TEST(XmlTree, RejectsUnreadableDocuments) {
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
          "<d>&e;&e;&e;&e;&e;&e;</d>",
          "nije ispravan XML"},
+        // The common causes in Croatian, with their line; the rarer in libxml2's words.
+        {"content after the end", "<d><p>a</p></d>\n<d/>",
+         "nije ispravan XML (redak 2: iza kraja dokumenta ima još sadržaja)."},
+        {"tags that do not match", "<d>\n<p>a</d>",
+         "nije ispravan XML (redak 2: završna oznaka </d> ne odgovara početnoj <p>)."},
+        {"a bare <", "<d>a < b</d>",
+         "nije ispravan XML (redak 1: nedostaje ime oznake ili entiteta (znakovi '<' i '&' u "
+         "tekstu pišu se &lt; i &amp;))."},
+        {"undeclared entity", "<d>&nbsp;</d>",
+         "nije ispravan XML (redak 1: entitet &nbsp; nije definiran)."},
+        {"a bare &", "<d>a &b c</d>",
+         "nije ispravan XML (redak 1: entitetu nedostaje ';' (znak '&' u tekstu piše se &amp;))."},
+        {"not UTF-8 as declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><d>\xE8</d>",
+         "nije ispravan XML (redak 1: znak koji XML ne dopušta, ili tekst koji nije u kodnoj "
+         "stranici dokumenta)."},
+        {"a control character", "<d>\x01</d>",
+         "nije ispravan XML (redak 1: znak koji XML ne dopušta, ili tekst koji nije u kodnoj "
+         "stranici dokumenta)."},
+        {"attribute twice", "<d><p a=\"1\" a=\"2\">x</p></d>",
+         "nije ispravan XML (redak 1: atribut a naveden je dvaput)."},
+        {"attribute without quotes", "<d><p a=1>x</p></d>",
+         "nije ispravan XML (redak 1: početna oznaka <p> nije zatvorena znakom '>')."},
+        {"declaration not at the start", "<d>x</d><?xml version=\"1.0\"?>",
+         "nije ispravan XML (redak 1: XML deklaracija smije stajati samo na početku dokumenta)."},
+        {"a rarer fault, in libxml2's words", "<d><!-- a -- b --></d>",
+         "nije ispravan XML (redak 1: Double hyphen within comment)."},
     };
     for (const auto& c : cases) {
         const std::string path = writeDoc(dir, c.xml);

@@ -103,6 +103,12 @@ protected:
         QTest::keyClick(searchBox, Qt::Key_Backspace);
         TypeText(searchBox, text);
     }
+    // Onto the last line of the shown hint, a link, and a click on it.
+    void ClickLastHintLink() {
+        TLinkLabel* link = form->hintLineLabels().back();
+        QTest::mouseMove(link, QPoint(5, link->height() / 2));
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
+    }
     // Moves the pointer onto the text of a tree item.
     void HoverItem(QTreeWidgetItem* item, int dx = 8) {
         const QRect r = treeView->visualItemRect(item);
@@ -845,9 +851,7 @@ TEST_F(Browser, HintGoesWhenAnotherRecordIsLocated) {
     form->locateRecord(200);
     HoverItem(treeView->currentItem());
     ASSERT_TRUE(hintFrame->isVisible());
-    TLinkLabel* link = form->hintLineLabels().back();
-    QTest::mouseMove(link, QPoint(5, link->height() / 2));
-    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
+    ClickLastHintLink();
     EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 220);
     EXPECT_FALSE(hintFrame->isVisible());
 }
@@ -863,9 +867,7 @@ TEST_F(Browser, HintLinkClickLeavesTheFocusInTheSearchBox) {
     form->locateRecord(200);
     HoverItem(treeView->currentItem());
     ASSERT_TRUE(hintFrame->isVisible());
-    TLinkLabel* link = form->hintLineLabels().back();
-    QTest::mouseMove(link, QPoint(5, link->height() / 2));
-    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
+    ClickLastHintLink();
     QTest::qWait(10);
     EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 220);
     EXPECT_FALSE(hintFrame->isVisible());

@@ -81,18 +81,9 @@ protected:
             LUMO_TEST_DATA_DIR "/ui/shell/data/lexicon.tsv",
             work.filePath(QStringLiteral("vjesnik-ucenje.kelda-2.0-1-ea.bin.gz")).toStdString(),
             {});
-        windows.emplace(CreateLumoWindows(
-            [](const ProgressFunction& progress) {
-                return std::make_unique<TDocumentForm>(nullptr, progress);
-            },
-            [](QWidget* mainForm) -> std::unique_ptr<QWidget> {
-                auto search = std::make_unique<TInsertPojavnicaForm>(mainForm);
-                static_cast<TDocumentForm*>(mainForm)->setInsertPojavnicaForm(search.get());
-                return search;
-            },
-            [](QWidget* mainForm, TAboutBox* about) {
-                static_cast<TDocumentForm*>(mainForm)->setAboutBox(about);
-            }));
+        windows.emplace(CreateLumoWindows([](const ProgressFunction& progress) {
+            return std::make_unique<TDocumentForm>(nullptr, progress);
+        }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->mainForm.get()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->browser.get()));
         QTest::qWait(20);
@@ -132,7 +123,8 @@ TEST_F(LargeScreen, EveryWindowLiesOnTheScreen) {
 
     int32_t id = 0;
     TEurovocWinFindForm find(windows->browser.get(), &id);
-    QWidget* dialogs[] = {windows->about.get(), windows->wordSearch.get(), &find,
+    TInsertPojavnicaForm wordSearch(windows->mainForm.get());
+    QWidget* dialogs[] = {windows->about.get(), &wordSearch, &find,
                           Part<QFileDialog>(*windows->mainForm, "OpenDialog1"),
                           Part<QFileDialog>(*windows->browser, "openDatabaseDialog")};
     for (QWidget* dialog : dialogs) {
