@@ -98,6 +98,12 @@ TEST(About, OkAndEscOnlyHideIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Escape);
     EXPECT_FALSE(box.isVisible());
+    // The keyboard is on OK: Enter closes it too.
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    EXPECT_EQ(box.focusWidget(), Button(box, "Button1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible());
     box.show(); // still there to be shown again
     EXPECT_TRUE(box.isVisible());
 }
