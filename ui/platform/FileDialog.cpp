@@ -62,7 +62,7 @@ void FitColumns(QFileDialog& dialog) {
         needed += header->sectionSize(column);
     }
     const int room = view->viewport()->width();
-    if (needed > room && dialog.isVisible()) {
+    if (needed > room && view->isVisible()) {
         dialog.resize(dialog.width() + needed - room, dialog.height());
         if (const QScreen* screen = dialog.screen()) {
             FitWindowInto(dialog, screen->availableGeometry());
