@@ -90,6 +90,7 @@ bool CAtomicFile::Fail(const std::string& what, int code) {
     failed = true;
     if (error.empty()) {
         error = Describe(what, code);
+        errorCode = code;
     }
     Discard();
     return false;

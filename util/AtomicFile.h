@@ -26,6 +26,9 @@ public:
 
     // Why the last call failed ("cannot create ...: Permission denied"); empty when none did.
     const std::string& Error() const { return error; }
+    // The system's error number behind Error() (EACCES, ENOSPC ...), 0 when none was given:
+    // for a window that says the cause in its own language.
+    int ErrorCode() const { return errorCode; }
     const std::filesystem::path& Target() const { return target; }
 
     // Replaces both targets, or neither: both temporaries are complete and on disk before
@@ -45,6 +48,7 @@ private:
     std::FILE* file = nullptr;
     std::vector<char> buffer;
     std::string error;
+    int errorCode = 0;
     bool failed = false;
     bool committed = false;
 };
