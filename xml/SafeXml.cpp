@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace SafeXml {
@@ -165,11 +166,26 @@ void InitHandler(xmlSAXHandler& handler, OtherEntities others) {
     handler.fatalError = Silent;
 }
 
+// The entity loader is one for the whole process, unlike the message handlers: while any
+// thread parses it stays refusing, and the last scope to end puts the previous one back.
+namespace {
+std::mutex loaderLock;
+int loaderUsers = 0;
+xmlExternalEntityLoader previousLoader = nullptr;
+} // namespace
+
 CParseScope::CParseScope(CErrors& errors)
-    : previousLoader(xmlGetExternalEntityLoader()), previousStructured(xmlStructuredError),
-      previousStructuredContext(xmlStructuredErrorContext), previousGeneric(xmlGenericError),
-      previousGenericContext(xmlGenericErrorContext) {
-    xmlSetExternalEntityLoader(RefuseEverything);
+    : previousStructured(xmlStructuredError), previousStructuredContext(xmlStructuredErrorContext),
+      previousGeneric(xmlGenericError), previousGenericContext(xmlGenericErrorContext) {
+    static std::once_flag initialised;
+    std::call_once(initialised, xmlInitParser); // before threads share the parser
+    {
+        const std::lock_guard<std::mutex> hold(loaderLock);
+        if (loaderUsers++ == 0) {
+            previousLoader = xmlGetExternalEntityLoader();
+            xmlSetExternalEntityLoader(RefuseEverything);
+        }
+    }
     xmlSetStructuredErrorFunc(&errors, CollectStructured);
     xmlSetGenericErrorFunc(&errors, CollectGeneric);
 }
@@ -177,7 +193,10 @@ CParseScope::CParseScope(CErrors& errors)
 CParseScope::~CParseScope() {
     xmlSetGenericErrorFunc(previousGenericContext, previousGeneric);
     xmlSetStructuredErrorFunc(previousStructuredContext, previousStructured);
-    xmlSetExternalEntityLoader(previousLoader);
+    const std::lock_guard<std::mutex> hold(loaderLock);
+    if (--loaderUsers == 0) {
+        xmlSetExternalEntityLoader(previousLoader);
+    }
 }
 
 CResult ParseFile(const std::string& fileName, xmlSAXHandler& handler, void* userData,

@@ -45,8 +45,9 @@ xmlEntityPtr ResolveEntity(void* context, const xmlChar* name, OtherEntities oth
 // the caller adds element and character handlers. kDeclared needs the context as user data.
 void InitHandler(xmlSAXHandler& handler, OtherEntities others);
 
-// While alive, on this thread: every external resource is refused and every libxml2 message
-// goes to `errors`. The previous loader and handlers are restored on destruction.
+// While alive: every external resource is refused (on every thread: the loader is global),
+// and every libxml2 message of this thread goes to `errors`. The previous loader and
+// handlers are restored on destruction; threads may parse at once.
 class CParseScope {
 public:
     explicit CParseScope(CErrors& errors);
@@ -55,7 +56,6 @@ public:
     CParseScope& operator=(const CParseScope&) = delete;
 
 private:
-    xmlExternalEntityLoader previousLoader;
     xmlStructuredErrorFunc previousStructured;
     void* previousStructuredContext;
     xmlGenericErrorFunc previousGeneric;

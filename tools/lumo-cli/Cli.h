@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class CEurovocTree;
 class COpenDocument;
@@ -76,6 +77,36 @@ struct OccurrencesOptions : MatchOptions {
     int32_t id = 0;
 };
 
+// The indexer's record of a document (kept beside it) and what it changes.
+struct RecordOptions {
+    std::string document;
+    std::string database;
+    int32_t language = 0;
+    std::vector<int32_t> choose;
+    std::vector<int32_t> reject;
+    std::vector<int32_t> clear;
+};
+
+// The chosen descriptors of documents, one row per (document, descriptor).
+struct ExportOptions {
+    std::string database;
+    std::vector<std::string> documents; // documents and folders
+    int32_t language = 0;
+    std::string format = "csv";
+    std::string output; // standard output when empty
+};
+
+// Suggestions of many documents in one run.
+struct BatchOptions {
+    std::string database;
+    std::vector<std::string> documents; // documents, folders and "-" for standard input
+    std::string lexicon = kDefaultLexicon;
+    int32_t language = 0;
+    int32_t top = -1;
+    std::string format = "tsv";
+    int32_t jobs = 0; // one per processor
+};
+
 int RunTree(const TreeOptions& options);
 int RunSearch(const SearchOptions& options);
 int RunEntry(const EntryOptions& options);
@@ -85,6 +116,13 @@ int RunFind(const FindOptions& options);
 int RunRtf(const RtfOptions& options);
 int RunSuggest(const SuggestOptions& options);
 int RunOccurrences(const OccurrencesOptions& options);
+int RunRecord(const RecordOptions& options);
+int RunExport(const ExportOptions& options);
+int RunBatch(const BatchOptions& options);
+
+// The documents that names on the command line stand for: a folder stands for its files
+// ending in .xml (in name order), "-" for the names on standard input (one a line).
+std::vector<std::string> ExpandDocuments(const std::vector<std::string>& names);
 
 // A document read the way the document window reads it, with the lexicon it was read with.
 struct OpenDocument {

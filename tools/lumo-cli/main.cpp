@@ -20,6 +20,10 @@ const char* const usage =
     "  rtf DOC [--lexicon FILE] [--grey | --lemmas | --form WORD | --lemma PATTERN] [-o FILE]\n"
     "  suggest DOC DB [--lexicon FILE] [--lang hr|en] [--top N]\n"
     "  occurrences DOC DB ID [--lexicon FILE] [--lang hr|en]\n"
+    "  record DOC DB [--choose ID...] [--reject ID...] [--clear ID...] [--lang hr|en]\n"
+    "  export DB DOC|FOLDER... [--format csv|tsv|jsonl] [-o FILE] [--lang hr|en]\n"
+    "  batch DB DOC|FOLDER|-... [--lexicon FILE] [--lang hr|en] [--top N]\n"
+    "        [--format csv|tsv|jsonl] [-j N]\n"
     "  --help, --version\n"
     "DB is a CDS/ISIS database (.xrf/.mst), an XML thesaurus or a .xml.gz file. The lexicon\n"
     "defaults to vjesnik-ucenje.kelda-2.0-1-ea.bin.gz in the working directory. Output is\n"
@@ -40,6 +44,18 @@ void AddThesaurusOptions(CLI::App& verb, cli::ThesaurusOptions& options, bool uf
 void AddDocumentOptions(CLI::App& verb, cli::DocumentOptions& options) {
     verb.add_option("DOC", options.document, "XML document")->required();
     verb.add_option("--lexicon", options.lexicon, "Lexicon file");
+}
+
+void AddLanguage(CLI::App& verb, int32_t& language) {
+    verb.add_option_function<std::string>(
+            "--lang", [&language](const std::string& lang) { language = lang == "en"; },
+            "Language of the terms")
+        ->check(CLI::IsMember({"hr", "en"}));
+}
+
+void AddFormat(CLI::App& verb, std::string& format) {
+    verb.add_option("--format", format, "Output format")
+        ->check(CLI::IsMember({"csv", "tsv", "jsonl"}));
 }
 
 void AddMatchOptions(CLI::App& verb, cli::MatchOptions& options) {
@@ -125,6 +141,40 @@ int main(int argc, char** argv) {
     AddMatchOptions(*verb, occurrences);
     verb->add_option("ID", occurrences.id, "Record Id or UF reference")->required();
     verbs[verb] = [&] { return cli::RunOccurrences(occurrences); };
+
+    cli::RecordOptions record;
+    verb = app.add_subcommand("record", "Choose and reject descriptors: id, state, term, notes");
+    verb->add_option("DOC", record.document, "XML document")->required();
+    verb->add_option("DB", record.database, "Thesaurus database")->required();
+    AddLanguage(*verb, record.language);
+    verb->add_option("--choose", record.choose, "Descriptors chosen")->expected(1, -1);
+    verb->add_option("--reject", record.reject, "Candidates rejected")->expected(1, -1);
+    verb->add_option("--clear", record.clear, "Decisions taken back")->expected(1, -1);
+    verbs[verb] = [&] { return cli::RunRecord(record); };
+
+    cli::ExportOptions exported;
+    verb = app.add_subcommand("export",
+                              "Chosen descriptors: document, id, term, microthesaurus, field");
+    verb->add_option("DB", exported.database, "Thesaurus database")->required();
+    verb->add_option("DOC", exported.documents, "Documents and folders")->required();
+    AddLanguage(*verb, exported.language);
+    AddFormat(*verb, exported.format);
+    verb->add_option("-o", exported.output, "Output file (default: standard output)");
+    verbs[verb] = [&] { return cli::RunExport(exported); };
+
+    cli::BatchOptions batch;
+    verb = app.add_subcommand("batch", "Suggestions of many documents: document, then as suggest");
+    verb->add_option("DB", batch.database, "Thesaurus database")->required();
+    verb->add_option("DOC", batch.documents, "Documents, folders, - for names on stdin")
+        ->required();
+    verb->add_option("--lexicon", batch.lexicon, "Lexicon file");
+    AddLanguage(*verb, batch.language);
+    AddFormat(*verb, batch.format);
+    verb->add_option("--top", batch.top, "Candidates per document")
+        ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()));
+    verb->add_option("-j", batch.jobs, "Documents worked at once (default: one per processor)")
+        ->check(CLI::Range(1, 1024));
+    verbs[verb] = [&] { return cli::RunBatch(batch); };
 
     // Without this, a mistyped verb would only be reported as a missing one.
     const auto isVerb = [&app](const char* name) {

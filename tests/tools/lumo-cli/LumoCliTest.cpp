@@ -427,4 +427,149 @@ TEST_F(LumoCli, WrongUsageExitsWithTwo) {
     EXPECT_EQ(help.out.rfind("usage: lumo-cli", 0), 0u);
 }
 
+// The indexer's record: a field with a microthesaurus, three descriptors (12 under 11) and a
+// non-descriptor "kuća" that refers to 11.
+class LumoCliRecord : public LumoCli {
+protected:
+    void SetUp() override {
+        Write("record.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<THESAURUS>
+<RECORD><Tag_900>1</Tag_900><Tag_901><Tag_901_6>p</Tag_901_6></Tag_901><Tag_909>1</Tag_909>
+  <Tag_250><Tag_250_a>KULTURA</Tag_250_a></Tag_250></RECORD>
+<RECORD><Tag_900>5</Tag_900><Tag_901><Tag_901_6>m</Tag_901_6></Tag_901><Tag_909>2</Tag_909>
+  <Tag_250><Tag_250_a>knjižnice</Tag_250_a></Tag_250><Tag_461><Tag_461_1>1</Tag_461_1></Tag_461></RECORD>
+<RECORD><Tag_900>10</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>3</Tag_909>
+  <Tag_250><Tag_250_a>knjiga</Tag_250_a></Tag_250><Tag_461><Tag_461_1>5</Tag_461_1></Tag_461></RECORD>
+<RECORD><Tag_900>11</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>3</Tag_909>
+  <Tag_250><Tag_250_a>dom</Tag_250_a></Tag_250><Tag_461><Tag_461_1>5</Tag_461_1></Tag_461></RECORD>
+<RECORD><Tag_900>12</Tag_900><Tag_901><Tag_901_6>a</Tag_901_6></Tag_901><Tag_909>4</Tag_909>
+  <Tag_250><Tag_250_a>dan, dobar</Tag_250_a></Tag_250><Tag_461><Tag_461_1>11</Tag_461_1></Tag_461></RECORD>
+<RECORD><Tag_900>13</Tag_900><Tag_901><Tag_901_6>n</Tag_901_6></Tag_901><Tag_909>0</Tag_909>
+  <Tag_250><Tag_250_a>kuća</Tag_250_a></Tag_250><Tag_400><Tag_400_1>11</Tag_400_1></Tag_400></RECORD>
+</THESAURUS>
+)");
+        fs::remove(dir / "doc.xml.deskriptori.tsv");
+        fs::remove(dir / "capital.xml.deskriptori.tsv");
+    }
+    static std::string RecordFile() { return Read(dir / "doc.xml.deskriptori.tsv"); }
+};
+
+TEST_F(LumoCliRecord, ChangesApplyAllOrNoneAndWarningsShow) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;
+    } cases[] = {
+        // Rejections before choices; "kuća" chooses its descriptor; 12 sits under 11.
+        {"--choose 12 13 --reject 10", 0,
+         "10\trejected\tknjiga\t\n12\tchosen\tdan, dobar\tBT 11\n11\tchosen\tdom\t\n"},
+        // The same descriptor again, directly this time: a second route.
+        {"--choose 11", 0,
+         "10\trejected\tknjiga\t\n12\tchosen\tdan, dobar\tBT 11\n11\tchosen\tdom\tvia 13 11\n"},
+        // A microthesaurus, a field, an unknown Id: nothing changes, not even the clear.
+        {"--choose 5", 1, ""},
+        {"--clear 10 --choose 1", 1, ""},
+        {"--clear 10 --reject 999", 1, ""},
+        {"--clear 11 12 --choose 10", 0, "10\tchosen\tknjiga\t\n"},
+        {"", 0, "10\tchosen\tknjiga\t\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = RecordFile();
+        const CliRun run = Cli(std::string("record doc.xml record.xml ") + c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+        if (c.status != 0) {
+            EXPECT_EQ(RecordFile(), before) << c.args;
+            EXPECT_EQ(run.err.rfind("lumo-cli: ", 0), 0u) << run.err;
+        }
+    }
+    EXPECT_EQ(RecordFile(), "id\tstate\tterm\tvia\n10\tchosen\tknjiga\t10\n");
+    EXPECT_NE(Cli("record doc.xml record.xml --choose 5").err.find("microthesaurus"),
+              std::string::npos);
+    EXPECT_EQ(Cli("record missing.xml record.xml").status, 1);
+}
+
+TEST_F(LumoCliRecord, AnIdOfAnotherThesaurusIsKeptAndShown) {
+    Write("doc.xml.deskriptori.tsv", "id\tstate\tterm\tvia\n777\tchosen\tiz drugog\t777\n");
+    EXPECT_EQ(Cli("record doc.xml record.xml --choose 10").out,
+              "777\tchosen\tiz drugog\tunknown Id\n10\tchosen\tknjiga\t\n");
+    EXPECT_EQ(Cli("record doc.xml record.xml --clear 777").out, "10\tchosen\tknjiga\t\n");
+    Write("doc.xml.deskriptori.tsv", "not a record\n");
+    const CliRun damaged = Cli("record doc.xml record.xml --choose 10");
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("doc.xml.deskriptori.tsv: line 1"), std::string::npos);
+    EXPECT_EQ(RecordFile(), "not a record\n");
+}
+
+TEST_F(LumoCliRecord, ExportWritesTheChosenOfEveryDocument) {
+    ASSERT_EQ(Cli("record doc.xml record.xml --choose 12 10 --reject 11").status, 0);
+    ASSERT_EQ(Cli("record capital.xml record.xml --choose 11").status, 0);
+    struct Case {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        {"doc.xml capital.xml", "document,id,term,microthesaurus,field\r\n"
+                                "doc.xml,12,\"dan, dobar\",knjižnice,KULTURA\r\n"
+                                "doc.xml,10,knjiga,knjižnice,KULTURA\r\n"
+                                "capital.xml,11,dom,knjižnice,KULTURA\r\n"},
+        {"capital.xml --format tsv", "capital.xml\t11\tdom\tknjižnice\tKULTURA\n"},
+        {"capital.xml --format jsonl",
+         "{\"document\":\"capital.xml\",\"id\":11,\"term\":\"dom\",\"microthesaurus\":"
+         "\"knjižnice\",\"field\":\"KULTURA\"}\n"},
+        // A folder: the documents in it with a record, in name order.
+        {". --format tsv",
+         "./capital.xml\t11\tdom\tknjižnice\tKULTURA\n./doc.xml\t12\tdan, dobar\tknjižnice\t"
+         "KULTURA\n./doc.xml\t10\tknjiga\tknjižnice\tKULTURA\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Cli(std::string("export record.xml ") + c.args);
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+    ASSERT_EQ(Cli("export record.xml capital.xml --format tsv -o export.tsv").status, 0);
+    EXPECT_EQ(Read(dir / "export.tsv"), "capital.xml\t11\tdom\tknjižnice\tKULTURA\n");
+    EXPECT_EQ(Cli("export record.xml missing.xml").status, 1);
+}
+
+TEST_F(LumoCli, BatchRowsEqualSuggestForEachDocument) {
+    const std::string lexicon = " --lexicon lexicon.bin.gz";
+    std::string expected;
+    for (const char* doc : {"doc.xml", "capital.xml", "doc.xml"}) {
+        std::istringstream rows(
+            Cli(std::string("suggest ") + doc + " terms.xml --top 2" + lexicon).out);
+        for (std::string row; std::getline(rows, row);) {
+            expected += std::string(doc) + '\t' + row + '\n';
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    for (const char* jobs : {"1", "3"}) {
+        const CliRun run = Cli("batch terms.xml doc.xml capital.xml doc.xml --top 2 -j " +
+                               std::string(jobs) + lexicon);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << jobs;
+        EXPECT_EQ(run.err, ""); // progress only on a terminal
+    }
+    // Names on standard input; a broken document is reported and the others still come.
+    Write("names.txt", "doc.xml\nbroken.xml\r\ncapital.xml\n\ndoc.xml\n");
+    const CliRun piped = Cli("batch terms.xml - --top 2" + lexicon + " < names.txt");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, expected);
+    EXPECT_EQ(piped.err, "lumo-cli: broken.xml: document cannot be read or is not "
+                         "well-formed XML\n");
+    const CliRun csv = Cli("batch terms.xml doc.xml --top 1 --format csv" + lexicon);
+    EXPECT_EQ(csv.out, "document,rank,id,count,score,term\r\ndoc.xml,1,10,4,2.432,knjiga\r\n");
+}
+
+TEST_F(LumoCli, RecordExportAndBatchRefuseWrongUsage) {
+    for (const char* args :
+         {"record doc.xml", "record doc.xml terms.xml --choose x",
+          "record doc.xml terms.xml --choose 10 --reject 10", "export terms.xml",
+          "export terms.xml doc.xml --format xml", "batch terms.xml",
+          "batch terms.xml doc.xml -j 0", "batch terms.xml doc.xml --format xlsx"}) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 2) << args << ": " << run.err;
+        EXPECT_NE(run.err.find("usage: lumo-cli"), std::string::npos) << args;
+    }
+}
+
 } // namespace
