@@ -1,5 +1,6 @@
 #include "record/Record.h"
 #include "record/RecordRules.h"
+#include "record/SubjectGroups.h"
 
 #include "tests/thesaurus/TestTree.h"
 #include "tests/util/FileHelpers.h"
@@ -168,4 +169,23 @@ TEST_F(Rules, WarningsBesideTheChosenDescriptors) {
     }
     EXPECT_EQ(notes, (std::vector<std::string>{"BT 100; BT 103", "", "", "via 110 111", "",
                                                "unknown Id"}));
+}
+
+TEST_F(Rules, CandidatesGroupByFieldAndMicrothesaurus) {
+    add(2, "promet", -1, 1, 'P');
+    add(2001, "prometna politika", 2, 2, 'M');
+    add(200, "luka", 2001, 3, 'D');
+    add(300, "bez mjesta", -1, 3, 'D'); // under no microthesaurus
+    tree.BuildHierarchy();
+    const CSubjectGroups groups =
+        CSubjectGroups::Group({{102, 3, 2.0}, {200, 1, 4.5}, {103, 2, 1.0}, {300, 1, 0.5}}, rules);
+    ASSERT_EQ(groups.fields.size(), 3u);
+    EXPECT_EQ(groups.fields[0].id, 2); // one strong candidate outweighs two weaker ones
+    EXPECT_EQ(groups.fields[1].id, 16);
+    EXPECT_EQ(groups.fields[1].count, 5);
+    EXPECT_DOUBLE_EQ(groups.fields[1].score, 3.0);
+    ASSERT_EQ(groups.fields[1].microthesauri.size(), 1u);
+    EXPECT_EQ(groups.fields[1].microthesauri[0].members, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(groups.fields[2].id, -1);
+    EXPECT_EQ(groups.fields[2].microthesauri[0].id, -1);
 }

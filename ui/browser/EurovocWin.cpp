@@ -1,6 +1,7 @@
 #include "ui/browser/EurovocWin.h"
 
 #include "storage/OpenThesaurus.h"
+#include "ui/browser/DocumentMenu.h"
 #include "ui/browser/EurovocWinFind.h"
 #include "ui/browser/EurovocWinHint.h"
 #include "ui/platform/Application.h"
@@ -471,6 +472,19 @@ QString TEurovocWinForm::toDisplayText(const std::string& utf8) {
 
 std::string TEurovocWinForm::fromDisplayText(const QString& text) {
     return fromDisplay.Convert(ToCp1250(text));
+}
+
+void TEurovocWinForm::buildDocumentMenu() {
+    auto* menu = new TDocumentMenu(
+        *this, *treeView, *resultsView,
+        [this](const QModelIndex& hit) {
+            return query && hit.row() < query->GetCount() ? query->GetId(hit.row()) : -1;
+        },
+        [this](const char* caption) { return toDisplayText(caption); });
+    connect(menu, &TDocumentMenu::findInDocumentRequested, this,
+            &TEurovocWinForm::findInDocumentRequested);
+    connect(menu, &TDocumentMenu::assignToDocumentRequested, this,
+            &TEurovocWinForm::assignToDocumentRequested);
 }
 
 int32_t TEurovocWinForm::referenceOf(const QTreeWidgetItem* item) {

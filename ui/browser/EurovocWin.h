@@ -73,6 +73,8 @@ signals:
     void languageChanged();
     // "Pronađi u dokumentu" was chosen on a tree item or a hit: a record Id or UF reference.
     void findInDocumentRequested(int32_t ref);
+    // "Dodijeli dokumentu" was chosen on a tree item or a hit.
+    void assignToDocumentRequested(int32_t ref);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -92,7 +94,6 @@ private:
     void connectPanels();
     // The context menu of the tree and of the hits, and what it asks for.
     void buildDocumentMenu();
-    void showDocumentMenu(int32_t ref, const QPoint& globalPos);
 
     void refillTree();
     QTreeWidgetItem* nodeForRecord(int32_t id);
@@ -164,8 +165,6 @@ private:
     QAction* N1 = nullptr;
     QAction* showUF = nullptr;
     QAction* showID = nullptr;
-    QMenu* documentMenu = nullptr;
-    QAction* pronadjiUDokumentu = nullptr;
     QSplitter* panels = nullptr;
     QWidget* leftPanel = nullptr;
     QTreeWidget* treeView = nullptr;

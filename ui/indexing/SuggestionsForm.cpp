@@ -2,28 +2,42 @@
 
 #include "indexing/Suggestions.h"
 #include "indexing/TermIndex.h"
+#include "record/RecordRules.h"
+#include "record/SubjectGroups.h"
 #include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
+#include "ui/indexing/ChosenModel.h"
+#include "ui/indexing/DocumentRecord.h"
 #include "ui/indexing/SuggestionSource.h"
 #include "ui/platform/FileDialog.h"
 #include "ui/platform/MessageBox.h"
+#include "ui/platform/WriteError.h"
 #include "util/AtomicFile.h"
+#include "util/TableText.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -66,8 +80,22 @@ void markCurrent(QTableView* list) {
     }
 }
 
+// Home and End go to the first and the last row, not to the row's first and last column.
+class TRowList : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action == MoveHome || action == MoveEnd) {
+            modifiers |= Qt::ControlModifier;
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
+
 QTableView* MakeList(QWidget* parent, const char* name) {
-    auto* view = new QTableView(parent);
+    auto* view = new TRowList(parent);
     view->setObjectName(QString::fromLatin1(name));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -79,6 +107,34 @@ QTableView* MakeList(QWidget* parent, const char* name) {
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return view;
 }
+
+// Writes `bytes` whole to `path`; false with a Croatian `error` when it cannot.
+bool WriteWhole(const QString& path, const std::string& bytes, QString& error) {
+    CAtomicFile out{std::filesystem::path(path.toStdU16String())};
+    if (!out.Open() || !out.Write(bytes) || !out.Commit()) {
+        error = WriteErrorText(out.ErrorCode());
+        return false;
+    }
+    return true;
+}
+
+QFileDialog* MakeCsvDialog(QWidget* parent, const QString& caption, const char* name) {
+    auto* dialog = new QFileDialog(parent, caption);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({QStringLiteral("CSV datoteke (*.csv)")});
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    return dialog;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const char* name) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+enum Decision { chooseIt, rejectIt, clearIt };
 
 } // namespace
 
@@ -95,7 +151,14 @@ int TCandidateModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TCandidateModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : 5;
+}
+
+void TCandidateModel::setRecord(const TDocumentRecord* record) {
+    decisions = record;
+    if (!list.empty()) {
+        emit dataChanged(index(0, 0), index(static_cast<int>(list.size()) - 1, decisionColumn));
+    }
 }
 
 QVariant TCandidateModel::data(const QModelIndex& index, int role) const {
@@ -103,6 +166,9 @@ QVariant TCandidateModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const Row& row = list[static_cast<std::size_t>(index.row())];
+    const CRecord::Entry* entry = decisions != nullptr ? decisions->record().Find(row.id) : nullptr;
+    const bool chosen = entry != nullptr && entry->state == CRecord::State::Chosen;
+    const bool rejected = entry != nullptr && entry->state == CRecord::State::Rejected;
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0:
@@ -111,11 +177,23 @@ QVariant TCandidateModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(row.term);
         case 2:
             return row.id;
-        default:
+        case 3:
             return row.count;
+        default:
+            return chosen     ? QStringLiteral("odabran")
+                   : rejected ? QStringLiteral("odbačen")
+                              : QString();
         }
     }
-    if (role == Qt::TextAlignmentRole && index.column() != 1) {
+    if (role == Qt::ForegroundRole && rejected) {
+        return QColor(150, 150, 150);
+    }
+    if (role == Qt::FontRole && chosen) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role == Qt::TextAlignmentRole && index.column() != 1 && index.column() != decisionColumn) {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role == Qt::ToolTipRole) {
@@ -131,8 +209,8 @@ QVariant TCandidateModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    static const char* const headings[] = {"Rang", "Deskriptor", "Id", "Broj"};
-    return section >= 0 && section < 4 ? QString::fromUtf8(headings[section]) : QString();
+    static const char* const headings[] = {"Rang", "Deskriptor", "Id", "Broj", "Odluka"};
+    return section >= 0 && section < 5 ? QString::fromUtf8(headings[section]) : QString();
 }
 
 void TConcordanceModel::setRows(std::vector<Row> rows) {
@@ -197,43 +275,110 @@ QVariant TConcordanceModel::headerData(int section, Qt::Orientation orientation,
 
 // --- the window ----------------------------------------------------------------------------
 
-TSuggestionsForm::TSuggestionsForm(TSuggestionSource& suggestionSource, QWidget* parent)
-    : QWidget(parent, Qt::Window), source(suggestionSource) {
+TSuggestionsForm::TSuggestionsForm(TSuggestionSource& suggestionSource,
+                                   TDocumentRecord& documentRecord, QWidget* parent)
+    : QWidget(parent, Qt::Window), source(suggestionSource), record(documentRecord) {
     setObjectName(QStringLiteral("SuggestionsForm"));
     setWindowTitle(QStringLiteral("Prijedlozi deskriptora"));
-    resize(720, 560);
+    resize(960, 600);
     buildLayout();
     connect(&source, &TSuggestionSource::changed, this, [this] { sourceChanged(); });
+    connect(&record, &TDocumentRecord::changed, this, [this] { recordChanged(); });
+    connect(&record, &TDocumentRecord::writeFailed, this,
+            [this](const QString& message) { writeFailed(message); });
+    recordChanged();
 }
 
 void TSuggestionsForm::buildLayout() {
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
+    recordStatus = new QLabel(this);
+    recordStatus->setObjectName(QStringLiteral("recordStatus"));
+    recordStatus->setWordWrap(true);
+    keepElsewhereButton = MakeButton(this, QStringLiteral("Spremi odluke &negdje drugdje ..."),
+                                     "keepElsewhereButton");
+    auto* recordLine = new QHBoxLayout;
+    recordLine->addWidget(recordStatus, 1);
+    recordLine->addWidget(keepElsewhereButton);
 
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->setObjectName(QStringLiteral("suggestionSplitter"));
-    split->setChildrenCollapsible(false);
+    auto* lists = new QSplitter(Qt::Vertical, this);
+    lists->setObjectName(QStringLiteral("suggestionSplitter"));
+    lists->setChildrenCollapsible(false);
+    lists->addWidget(buildCandidatePanel(lists));
+    lists->addWidget(buildConcordancePanel(lists));
+    auto* sides = new QSplitter(Qt::Horizontal, this);
+    sides->setObjectName(QStringLiteral("recordSplitter"));
+    sides->setChildrenCollapsible(false);
+    sides->addWidget(lists);
+    sides->addWidget(buildChosenPanel(sides));
+    sides->setStretchFactor(0, 3);
+    sides->setStretchFactor(1, 2);
 
-    auto* top = new QWidget(split);
-    auto* topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    auto* candidatesLabel = new QLabel(QStringLiteral("&Prijedlozi:"), top);
-    candidateList = MakeList(top, "candidateList");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(status);
+    layout->addLayout(recordLine);
+    layout->addWidget(sides, 1);
+    layout->addLayout(buildButtons());
+    setTabOrder(candidateList, groupTree);
+    setTabOrder(groupTree, concordanceList);
+    setTabOrder(concordanceList, chosenList);
+
+    buildDialogs();
+    buildActions();
+    connectLists();
+}
+
+QWidget* TSuggestionsForm::buildCandidatePanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    auto* label = new QLabel(QStringLiteral("&Prijedlozi:"), panel);
+    groupedBox = new QCheckBox(QStringLiteral("&Grupiraj po mikrotezaurusima"), panel);
+    groupedBox->setObjectName(QStringLiteral("groupedBox"));
+    hideRejectedBox = new QCheckBox(QStringLiteral("Sakrij od&bačene"), panel);
+    hideRejectedBox->setObjectName(QStringLiteral("hideRejectedBox"));
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(label);
+    heading->addStretch(1);
+    heading->addWidget(groupedBox);
+    heading->addWidget(hideRejectedBox);
+
+    candidateList = MakeList(panel, "candidateList");
     candidates = new TCandidateModel(this);
+    candidates->setRecord(&record);
     candidateList->setModel(candidates);
     candidateList->setAccessibleName(QStringLiteral("Prijedlozi"));
     candidateList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     candidateList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    candidatesLabel->setBuddy(candidateList);
-    topLayout->addWidget(candidatesLabel);
-    topLayout->addWidget(candidateList);
+    candidateList->setContextMenuPolicy(Qt::CustomContextMenu);
+    candidateList->viewport()->installEventFilter(this);
 
-    auto* bottom = new QWidget(split);
-    auto* bottomLayout = new QVBoxLayout(bottom);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
-    auto* concordanceLabel = new QLabel(QStringLiteral("P&ojavljivanja u dokumentu:"), bottom);
-    concordanceList = MakeList(bottom, "concordanceList");
+    groupTree = new QTreeWidget(panel);
+    groupTree->setObjectName(QStringLiteral("groupTree"));
+    groupTree->setAccessibleName(QStringLiteral("Prijedlozi po mikrotezaurusima"));
+    groupTree->setHeaderLabels({QStringLiteral("Područje / mikrotezaurus / deskriptor"),
+                                QStringLiteral("Broj"), QStringLiteral("Ocjena"),
+                                QStringLiteral("Odluka")});
+    groupTree->header()->setStretchLastSection(false);
+    groupTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    groupTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    groupTree->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    candidateViews = new QStackedWidget(panel);
+    candidateViews->addWidget(candidateList);
+    candidateViews->addWidget(groupTree);
+    label->setBuddy(candidateList);
+
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(heading);
+    layout->addWidget(candidateViews);
+    return panel;
+}
+
+QWidget* TSuggestionsForm::buildConcordancePanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    auto* label = new QLabel(QStringLiteral("P&ojavljivanja u dokumentu:"), panel);
+    concordanceList = MakeList(panel, "concordanceList");
     concordance = new TConcordanceModel(this);
     concordanceList->setModel(concordance);
     concordanceList->setAccessibleName(QStringLiteral("Pojavljivanja u dokumentu"));
@@ -243,60 +388,137 @@ void TSuggestionsForm::buildLayout() {
     columns->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     columns->setSectionResizeMode(2, QHeaderView::Stretch);
     columns->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    concordanceLabel->setBuddy(concordanceList);
-    bottomLayout->addWidget(concordanceLabel);
-    bottomLayout->addWidget(concordanceList);
-    split->addWidget(top);
-    split->addWidget(bottom);
+    label->setBuddy(concordanceList);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    layout->addWidget(concordanceList);
+    return panel;
+}
 
-    copyButton = new QPushButton(QStringLiteral("&Kopiraj deskriptor"), this);
-    copyButton->setObjectName(QStringLiteral("copyButton"));
-    exportButton = new QPushButton(QStringLiteral("&Izvezi popis (CSV) ..."), this);
-    exportButton->setObjectName(QStringLiteral("exportButton"));
+QWidget* TSuggestionsForm::buildChosenPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    chosenLabel = new QLabel(panel);
+    chosenLabel->setObjectName(QStringLiteral("chosenLabel"));
+    chosenList = MakeList(panel, "chosenList");
+    chosen = new TChosenModel(record, this);
+    chosenList->setModel(chosen);
+    chosenList->setAccessibleName(QStringLiteral("Odabrani deskriptori"));
+    chosenList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    chosenList->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    chosenLabel->setBuddy(chosenList);
+    removeButton = MakeButton(panel, QStringLiteral("&Ukloni"), "removeButton");
+    exportChosenButton =
+        MakeButton(panel, QStringLiteral("Izvezi odabr&ane (CSV) ..."), "exportChosenButton");
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(removeButton);
+    buttons->addStretch(1);
+    buttons->addWidget(exportChosenButton);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chosenLabel);
+    layout->addWidget(chosenList);
+    layout->addLayout(buttons);
+    return panel;
+}
+
+QLayout* TSuggestionsForm::buildButtons() {
+    chooseButton = MakeButton(this, QStringLiteral("Odaberi (+)"), "chooseButton");
+    rejectButton = MakeButton(this, QStringLiteral("Odbaci (-)"), "rejectButton");
+    copyButton = MakeButton(this, QStringLiteral("&Kopiraj deskriptor"), "copyButton");
+    exportButton = MakeButton(this, QStringLiteral("&Izvezi popis (CSV) ..."), "exportButton");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chooseButton);
+    buttons->addWidget(rejectButton);
     buttons->addWidget(copyButton);
     buttons->addStretch(1);
     buttons->addWidget(exportButton);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(status);
-    layout->addWidget(split, 1);
-    layout->addLayout(buttons);
-    setTabOrder(candidateList, concordanceList);
-    setTabOrder(concordanceList, copyButton);
-    setTabOrder(copyButton, exportButton);
+void TSuggestionsForm::buildDialogs() {
+    exportDialog = MakeCsvDialog(this, QStringLiteral("Izvezi prijedloge"), "exportDialog");
+    exportChosenDialog =
+        MakeCsvDialog(this, QStringLiteral("Izvezi odabrane deskriptore"), "exportChosenDialog");
+    keepDialog = new QFileDialog(this, QStringLiteral("Spremi odluke"));
+    keepDialog->setObjectName(QStringLiteral("keepDialog"));
+    keepDialog->setAcceptMode(QFileDialog::AcceptSave);
+    keepDialog->setFileMode(QFileDialog::AnyFile);
+    keepDialog->setNameFilters({QStringLiteral("Zapisi odluka (*.tsv)")});
+    keepDialog->setDefaultSuffix(QStringLiteral("tsv"));
+}
 
-    exportDialog = new QFileDialog(this, QStringLiteral("Izvezi prijedloge"));
-    exportDialog->setObjectName(QStringLiteral("exportDialog"));
-    exportDialog->setAcceptMode(QFileDialog::AcceptSave);
-    exportDialog->setFileMode(QFileDialog::AnyFile);
-    exportDialog->setNameFilters({QStringLiteral("CSV datoteke (*.csv)")});
-    exportDialog->setDefaultSuffix(QStringLiteral("csv"));
-
+void TSuggestionsForm::buildActions() {
+    auto makeAction = [this](const char* name, const QString& caption, const QKeySequence& key) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        return action;
+    };
     // Ctrl+C copies the current candidate wherever the focus is in this window.
-    auto* copy = new QAction(this);
-    copy->setObjectName(QStringLiteral("copyAction"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(copy);
-    auto* closeAction = new QAction(this);
-    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    closeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(closeAction);
+    QAction* copy =
+        makeAction("copyAction", QStringLiteral("Kopiraj deskriptor"), QKeySequence::Copy);
+    QAction* closeAction = makeAction("closeAction", QString(), QKeySequence(Qt::Key_Escape));
+    // Keys no other window of Lumo uses, and that the lists do not take for a search.
+    QAction* choose =
+        makeAction("chooseAction", QStringLiteral("Odaberi"), QKeySequence(Qt::Key_Plus));
+    QAction* reject =
+        makeAction("rejectAction", QStringLiteral("Odbaci"), QKeySequence(Qt::Key_Minus));
+    QAction* undecide = makeAction("undecideAction", QStringLiteral("Poništi odluku"),
+                                   QKeySequence(Qt::Key_Delete));
+    decisionMenu = new QMenu(this);
+    decisionMenu->setObjectName(QStringLiteral("decisionMenu"));
+    decisionMenu->addAction(choose);
+    decisionMenu->addAction(reject);
+    decisionMenu->addAction(undecide);
+    decisionMenu->addSeparator();
+    decisionMenu->addAction(copy);
 
     connect(copy, &QAction::triggered, this, [this] { copyCandidate(); });
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    connect(choose, &QAction::triggered, this, [this] { decide(chooseIt); });
+    connect(reject, &QAction::triggered, this, [this] { decide(rejectIt); });
+    connect(undecide, &QAction::triggered, this, [this] {
+        if (chosenList->hasFocus()) {
+            removeChosen();
+        } else {
+            decide(clearIt);
+        }
+    });
+    connect(chooseButton, &QPushButton::clicked, this, [this] { decide(chooseIt); });
+    connect(rejectButton, &QPushButton::clicked, this, [this] { decide(rejectIt); });
+    connect(removeButton, &QPushButton::clicked, this, [this] { removeChosen(); });
     connect(copyButton, &QPushButton::clicked, this, [this] { copyCandidate(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { chooseExportFile(); });
+    connect(exportChosenButton, &QPushButton::clicked, this, [this] { chooseChosenExportFile(); });
+    connect(keepElsewhereButton, &QPushButton::clicked, this, [this] { keepRecordElsewhere(); });
+    connect(hideRejectedBox, &QCheckBox::toggled, this, [this] {
+        hideRejectedRows();
+        fillGroups();
+    });
+    connect(groupedBox, &QCheckBox::toggled, this, [this](bool grouped) {
+        candidateViews->setCurrentIndex(grouped ? 1 : 0);
+        fillGroups();
+        candidateViews->currentWidget()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TSuggestionsForm::connectLists() {
     connect(candidateList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 markCurrent(candidateList);
                 const int32_t id = current.isValid() ? current.data(Qt::UserRole).toInt() : -1;
                 fillConcordance(id);
-                if (id >= 0) {
-                    emit candidateSelected(id);
-                }
+                announce(id);
             });
+    // After "Očisti formatiranja" a click on the current candidate shows it again.
+    connect(candidateList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (pressOnCurrent && index.isValid()) {
+            announce(index.data(Qt::UserRole).toInt());
+        }
+    });
     // Enter on a candidate goes on to its first occurrence.
     connect(candidateList, &QAbstractItemView::activated, this, [this] {
         if (concordance->rowCount() > 0) {
@@ -315,6 +537,34 @@ void TSuggestionsForm::buildLayout() {
             choose);
     connect(concordanceList, &QAbstractItemView::activated, this, choose);
     connect(concordanceList, &QAbstractItemView::clicked, this, choose);
+
+    // A descriptor in the grouped view is the current candidate of the list too.
+    connect(groupTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const QVariant id = item != nullptr ? item->data(0, Qt::UserRole) : QVariant();
+        const auto& rows = candidates->rows();
+        for (std::size_t i = 0; id.isValid() && i < rows.size(); ++i) {
+            if (rows[i].id == id.toInt()) {
+                candidateList->setCurrentIndex(candidates->index(static_cast<int>(i), 0));
+            }
+        }
+    });
+    connect(chosenList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { markCurrent(chosenList); });
+    connect(chosenList, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { announce(chosen->idAt(index.row())); });
+    for (QWidget* view : {static_cast<QWidget*>(candidateList), static_cast<QWidget*>(groupTree)}) {
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { showDecisionMenu(view->mapToGlobal(pos)); });
+    }
+}
+
+bool TSuggestionsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == candidateList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QModelIndex at =
+            candidateList->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        pressOnCurrent = at.isValid() && at.row() == candidateList->currentIndex().row();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSuggestionsForm::showEvent(QShowEvent* event) {
@@ -332,6 +582,12 @@ void TSuggestionsForm::sourceChanged() {
     }
 }
 
+void TSuggestionsForm::announce(int32_t id) {
+    if (id >= 0) {
+        emit candidateSelected(id);
+    }
+}
+
 void TSuggestionsForm::refresh() {
     stale = false;
     concordance->setRows({});
@@ -346,6 +602,11 @@ void TSuggestionsForm::refresh() {
     }
     const bool any = !rows.empty();
     candidates->setRows(std::move(rows));
+    // The document is Croatian; the English side has only its English terms to match.
+    const QString english = tree != nullptr && tree->language == 1
+                                ? QStringLiteral(" Pojmovnik je prikazan na engleskom, pa se u "
+                                                 "dokumentu traže samo engleski nazivi pojmova.")
+                                : QString();
     if (source.document() == nullptr) {
         status->setText(QStringLiteral("Nijedan dokument nije otvoren: otvorite ga u prozoru "
                                        "dokumenta (Datoteka → Otvori ...)."));
@@ -355,14 +616,154 @@ void TSuggestionsForm::refresh() {
         status->setText(QStringLiteral("Prijedlozi se ne mogu izračunati: %1").arg(source.error()));
     } else if (!any) {
         status->setText(
-            QStringLiteral("Nijedan deskriptor pojmovnika ne pojavljuje se u dokumentu."));
+            QStringLiteral("Nijedan deskriptor pojmovnika ne pojavljuje se u dokumentu.") +
+            english);
     } else {
-        status->setText(QStringLiteral("Deskriptora u dokumentu: %1. Izaberite jedan da "
-                                       "biste vidjeli gdje se pojavljuje.")
-                            .arg(candidates->rowCount()));
+        status->setText(
+            QStringLiteral("Deskriptora u dokumentu: %1. Izaberite jedan da "
+                           "biste vidjeli gdje se pojavljuje; + ga odabire, - odbacuje.")
+                .arg(candidates->rowCount()) +
+            english);
     }
-    copyButton->setEnabled(any);
-    exportButton->setEnabled(any);
+    hideRejectedRows();
+    // Rank 1 current and at the top, shown here but not in the other windows: nothing moves
+    // there until the user picks a candidate.
+    for (int r = 0; r < candidates->rowCount(); ++r) {
+        if (!candidateList->isRowHidden(r)) {
+            const QSignalBlocker quiet(this);
+            candidateList->setCurrentIndex(candidates->index(r, 0));
+            break;
+        }
+    }
+    candidateList->scrollToTop();
+    fillGroups();
+    for (QPushButton* button : {copyButton, exportButton, chooseButton, rejectButton}) {
+        button->setEnabled(any);
+    }
+}
+
+void TSuggestionsForm::recordChanged() {
+    candidates->setRecord(&record);
+    const int row = chosenList->currentIndex().row();
+    chosen->refresh();
+    if (chosen->rowCount() > 0) {
+        chosenList->setCurrentIndex(chosen->index(std::clamp(row, 0, chosen->rowCount() - 1), 0));
+    }
+    const int warnings = chosen->warningCount();
+    chosenLabel->setText(warnings == 0
+                             ? QStringLiteral("O&dabrani deskriptori: %1").arg(chosen->rowCount())
+                             : QStringLiteral("O&dabrani deskriptori: %1 (upozorenja: %2)")
+                                   .arg(chosen->rowCount())
+                                   .arg(warnings));
+    if (!record.hasDocument()) {
+        recordStatus->clear();
+    } else if (!record.problem().isEmpty()) {
+        recordStatus->setText(QStringLiteral("<span style=\"color:#a02800\">%1 Odluke su i dalje "
+                                             "ovdje.</span>")
+                                  .arg(record.problem().toHtmlEscaped()));
+    } else {
+        recordStatus->setText(QStringLiteral("Odluke se spremaju u %1.")
+                                  .arg(QDir::toNativeSeparators(record.file()).toHtmlEscaped()));
+    }
+    keepElsewhereButton->setVisible(record.hasDocument() && !record.problem().isEmpty());
+    removeButton->setEnabled(chosen->rowCount() > 0);
+    exportChosenButton->setEnabled(chosen->rowCount() > 0);
+    hideRejectedRows();
+    fillGroups();
+}
+
+void TSuggestionsForm::hideRejectedRows() {
+    const bool hide = hideRejectedBox->isChecked();
+    const auto& rows = candidates->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        candidateList->setRowHidden(static_cast<int>(i),
+                                    hide && record.stateOf(rows[i].id) == CRecord::State::Rejected);
+    }
+    // A current row just hidden hands over to the next one shown (quietly: the user stays
+    // where the document is).
+    const int current = candidateList->currentIndex().row();
+    if (current < 0 || !candidateList->isRowHidden(current)) {
+        return;
+    }
+    const int count = static_cast<int>(rows.size());
+    for (int step = 1; step < count; ++step) {
+        for (const int r : {current + step, current - step}) {
+            if (r >= 0 && r < count && !candidateList->isRowHidden(r)) {
+                const QSignalBlocker quiet(this);
+                candidateList->setCurrentIndex(candidates->index(r, 0));
+                return;
+            }
+        }
+    }
+}
+
+void TSuggestionsForm::fillGroups() {
+    if (!groupedBox->isChecked()) {
+        return;
+    }
+    const QSignalBlocker quiet(groupTree);
+    groupTree->clear();
+    const CEurovocTree* tree = source.thesaurus();
+    if (tree == nullptr) {
+        return;
+    }
+    const CRecordRules rules(*tree);
+    const auto& rows = candidates->rows();
+    std::vector<CSubjectGroups::Evidence> evidence;
+    evidence.reserve(rows.size());
+    for (const TCandidateModel::Row& row : rows) {
+        evidence.push_back({row.id, row.count, row.score});
+    }
+    auto name = [&rules](int32_t id, const char* none) {
+        return id < 0
+                   ? QString::fromUtf8(none)
+                   : QStringLiteral("%1 (%2)").arg(QString::fromStdString(rules.Term(id))).arg(id);
+    };
+    const int32_t current = currentCandidate();
+    const bool hide = hideRejectedBox->isChecked();
+    QTreeWidgetItem* currentItem = nullptr;
+    for (const CSubjectGroups::Field& field : CSubjectGroups::Group(evidence, rules).fields) {
+        auto* fieldItem =
+            new QTreeWidgetItem(groupTree, {name(field.id, "bez područja"),
+                                            QString::number(field.count), Score(field.score)});
+        for (const CSubjectGroups::Microthesaurus& micro : field.microthesauri) {
+            auto* microItem =
+                new QTreeWidgetItem(fieldItem, {name(micro.id, "bez mikrotezaurusa"),
+                                                QString::number(micro.count), Score(micro.score)});
+            if (micro.members.size() == 1) {
+                QFont italic = microItem->font(0);
+                italic.setItalic(true);
+                microItem->setFont(0, italic);
+                microItem->setToolTip(0, QStringLiteral("Jedini prijedlog u ovom mikrotezaurusu: "
+                                                        "možda je slučajno podudaranje."));
+            }
+            for (const std::size_t i : micro.members) {
+                const TCandidateModel::Row& row = rows[i];
+                const QModelIndex decision =
+                    candidates->index(static_cast<int>(i), TCandidateModel::decisionColumn);
+                if (hide && record.stateOf(row.id) == CRecord::State::Rejected) {
+                    continue;
+                }
+                auto* item = new QTreeWidgetItem(
+                    microItem, {QString::fromStdString(row.term), QString::number(row.count),
+                                Score(row.score), decision.data().toString()});
+                item->setData(0, Qt::UserRole, row.id);
+                const QVariant faded = decision.data(Qt::ForegroundRole);
+                if (faded.isValid()) {
+                    for (int col = 0; col < 4; ++col) {
+                        item->setForeground(col, faded.value<QColor>());
+                    }
+                }
+                if (row.id == current) {
+                    currentItem = item;
+                }
+            }
+        }
+    }
+    groupTree->expandAll();
+    if (currentItem != nullptr) {
+        groupTree->setCurrentItem(currentItem);
+    }
 }
 
 void TSuggestionsForm::fillConcordance(int32_t id) {
@@ -394,12 +795,54 @@ bool TSuggestionsForm::showCandidate(int32_t id) {
             const QModelIndex index = candidates->index(static_cast<int>(i), 0);
             // Shown, not announced: whoever asked has already shown the rest.
             const QSignalBlocker quiet(this);
+            candidateList->setRowHidden(static_cast<int>(i), false);
             candidateList->setCurrentIndex(index);
             candidateList->scrollTo(index);
             return true;
         }
     }
     return false;
+}
+
+void TSuggestionsForm::decide(int decision) {
+    const int32_t id = currentCandidate();
+    if (id < 0) {
+        return;
+    }
+    switch (decision) {
+    case chooseIt:
+        if (const QString refused = record.choose(id); !refused.isEmpty()) {
+            TMessageBox::show(this, QMessageBox::Information, QStringLiteral("Odaberi"), refused);
+        }
+        break;
+    case rejectIt:
+        record.reject(id);
+        break;
+    default:
+        record.clear(id);
+        break;
+    }
+}
+
+void TSuggestionsForm::removeChosen() {
+    const int32_t id = chosen->idAt(chosenList->currentIndex().row());
+    if (id >= 0) {
+        record.clear(id);
+    }
+}
+
+void TSuggestionsForm::showDecisionMenu(const QPoint& pos) {
+    if (currentCandidate() >= 0) {
+        // Not modal: the window goes on while the menu is open, and a test can pick the item.
+        decisionMenu->popup(pos);
+    }
+}
+
+void TSuggestionsForm::writeFailed(const QString& message) {
+    TMessageBox::show(this, QMessageBox::Warning, QStringLiteral("Odluke nisu spremljene"), message,
+                      QStringLiteral("Odluke su i dalje u prozoru. Spremite ih negdje drugdje "
+                                     "(\"Spremi odluke negdje drugdje ...\") ili izvezite odabrane "
+                                     "deskriptore."));
 }
 
 void TSuggestionsForm::copyCandidate() {
@@ -413,34 +856,26 @@ void TSuggestionsForm::copyCandidate() {
 }
 
 std::string CandidatesCsv(const std::vector<TCandidateModel::Row>& rows) {
-    std::string csv = "rank,id,term,count,score\r\n";
+    const CTableText table(TableFormat::Csv, {"rank", "id", "term", "count", "score"});
+    std::string csv = table.Header();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TCandidateModel::Row& row = rows[i];
-        // A term with a comma, a quote or a line break goes in quotes, its quotes doubled.
-        std::string term = row.term;
-        if (term.find_first_of(",\"\r\n") != std::string::npos) {
-            std::string quoted = "\"";
-            for (const char c : term) {
-                quoted += c;
-                if (c == '"') {
-                    quoted += '"';
-                }
-            }
-            term = quoted + '"';
-        }
-        csv += std::to_string(i + 1) + ',' + std::to_string(row.id) + ',' + term + ',' +
-               std::to_string(row.count) + ',' + Score(row.score).toStdString() + "\r\n";
+        csv += table.Row({{std::to_string(i + 1), true},
+                          {std::to_string(row.id), true},
+                          {row.term},
+                          {std::to_string(row.count), true},
+                          {Score(row.score).toStdString(), true}});
     }
     return csv;
 }
 
 bool TSuggestionsForm::exportCsv(const QString& path, QString& error) const {
-    CAtomicFile out{std::filesystem::path(path.toStdU16String())};
-    if (!out.Open() || !out.Write(CandidatesCsv(candidates->rows())) || !out.Commit()) {
-        error = QString::fromStdString(out.Error());
-        return false;
-    }
-    return true;
+    return WriteWhole(path, std::string(kUtf8ByteOrderMark) + CandidatesCsv(candidates->rows()),
+                      error);
+}
+
+bool TSuggestionsForm::exportChosenCsv(const QString& path, QString& error) const {
+    return WriteWhole(path, record.chosenCsv(), error);
 }
 
 void TSuggestionsForm::chooseExportFile() {
@@ -454,7 +889,39 @@ void TSuggestionsForm::chooseExportFile() {
     QString error;
     if (!exportCsv(path, error)) {
         TMessageBox::show(this, QMessageBox::Warning, QStringLiteral("Greška"),
-                          QStringLiteral("Popis se ne može zapisati u datoteku:\n%1").arg(path),
+                          QStringLiteral("Popis se ne može zapisati u datoteku:\n%1")
+                              .arg(QDir::toNativeSeparators(path)),
+                          error);
+    }
+}
+
+void TSuggestionsForm::chooseChosenExportFile() {
+    if (chosen->rowCount() == 0) {
+        return;
+    }
+    const QString path = TFileDialog::chooseFile(*exportChosenDialog);
+    if (path.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!exportChosenCsv(path, error)) {
+        TMessageBox::show(this, QMessageBox::Warning, QStringLiteral("Greška"),
+                          QStringLiteral("Odabrani deskriptori ne mogu se zapisati u datoteku:\n%1")
+                              .arg(QDir::toNativeSeparators(path)),
+                          error);
+    }
+}
+
+void TSuggestionsForm::keepRecordElsewhere() {
+    const QString path = TFileDialog::chooseFile(*keepDialog);
+    if (path.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!record.keepAt(path, error)) {
+        TMessageBox::show(this, QMessageBox::Warning, QStringLiteral("Greška"),
+                          QStringLiteral("Odluke se ne mogu spremiti u datoteku:\n%1")
+                              .arg(QDir::toNativeSeparators(path)),
                           error);
     }
 }

@@ -149,6 +149,8 @@ public:
     // search ends it) and selects run `current`, scrolled into view. Runs come in document
     // order; nothing happens without a document or runs.
     void highlightRuns(const std::vector<WordRun>& runs, std::size_t current);
+    // Ends the highlight of runs, when it is shown, as "Očisti formatiranja" would.
+    void clearHighlightedRuns();
 
 signals:
     // Another document is shown; what referred to the previous one is stale.

@@ -33,3 +33,9 @@ void TDocumentForm::highlightRuns(const std::vector<WordRun>& runs, std::size_t 
                       RichEdit1->viewport()->height() / 2);
     }
 }
+
+void TDocumentForm::clearHighlightedRuns() {
+    if (document && document->writer().highlightRuns) {
+        Ocistiformatiranja1Click();
+    }
+}

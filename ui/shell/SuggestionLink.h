@@ -8,6 +8,7 @@
 
 #include "ui/shell/Document.h"
 
+class TDocumentRecord;
 class TEurovocWinForm;
 class TSuggestionSource;
 class TSuggestionsForm;
@@ -22,9 +23,15 @@ public:
 
     TSuggestionsForm* window() const { return form.get(); }
     TSuggestionSource& source() const { return *suggestions; }
+    TDocumentRecord& documentRecord() const { return *record; }
 
 private:
     void showWindow();
+    // The first time only: where the document and the browser's tree stay visible; after
+    // that where the user left it.
+    void placeWindow();
+    void thesaurusChanged();
+    void assignToDocument(int32_t ref);
     void candidateSelected(int32_t id);
     void occurrenceChosen(int32_t id, int index);
     void findInDocument(int32_t ref);
@@ -33,5 +40,7 @@ private:
     TDocumentForm& document;
     TEurovocWinForm& browser;
     std::unique_ptr<TSuggestionSource> suggestions;
+    std::unique_ptr<TDocumentRecord> record;
     std::unique_ptr<TSuggestionsForm> form;
+    bool placed = false;
 };

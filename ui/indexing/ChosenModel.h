@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <vector>
+
+class TDocumentRecord;
+
+// "Odabrani deskriptori": the chosen descriptors of the open document in the order chosen,
+// with the record's warnings beside them (descriptor, Id, warnings).
+class TChosenModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TChosenModel(const TDocumentRecord& record, QObject* parent = nullptr);
+
+    // Read again from the record.
+    void refresh();
+    // The Id of row `row`, -1 past the end.
+    int32_t idAt(int row) const;
+    int warningCount() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const TDocumentRecord& record;
+    std::vector<std::size_t> entries; // into the record's entries
+};
