@@ -56,32 +56,44 @@ void TSuggestionLink::thesaurusChanged() {
     suggestions->setThesaurus(browser.model());
 }
 
+QRect PlaceSuggestions(const QRect& available, const QRect& document, const QRect& browser,
+                       int treeRight) {
+    constexpr int lowest = 300; // what a few candidates and the buttons need
+    constexpr int narrowest = 420;
+    const int below = std::max(document.bottom(), browser.bottom()) + 1;
+    if (available.bottom() - below + 1 >= lowest) {
+        return QRect(QPoint(std::min(document.left(), browser.left()), below),
+                     QPoint(std::max(document.right(), browser.right()), available.bottom()));
+    }
+    if (available.right() - browser.right() >= narrowest) {
+        return QRect(QPoint(browser.right() + 1, browser.top()),
+                     QPoint(available.right(), browser.bottom()));
+    }
+    // Over the browser's search side: its tree shows the record a candidate selects.
+    if (browser.right() - treeRight >= narrowest) {
+        return QRect(QPoint(treeRight + 1, browser.top()), browser.bottomRight());
+    }
+    // A screen too small for all three: the lower half, over the lower part of both.
+    return QRect(QPoint(available.left(), available.top() + available.height() / 2),
+                 available.bottomRight());
+}
+
 void TSuggestionLink::placeWindow() {
     const QScreen* screen = document.screen();
     if (screen == nullptr) {
         return;
     }
-    const QRect available = screen->availableGeometry();
-    const QRect doc = document.frameGeometry();
-    const QRect thesaurus = browser.frameGeometry();
-    const QSize frame = form->frameGeometry().size() - form->size();
-    const int below = std::max(doc.bottom(), thesaurus.bottom()) + 1;
-    QRect place;
-    if (available.bottom() - below >= 300) {
-        // Room below both: there, as wide as the two.
-        place = QRect(QPoint(available.left(), below),
-                      QPoint(std::min(available.right(), thesaurus.right()), available.bottom()));
-    } else {
-        // Over the browser's search side, right of its tree: the tree shows the record a
-        // candidate selects, and the document window stays whole.
-        const auto* tree = browser.findChild<QTreeWidget*>();
-        const int treeRight = tree != nullptr ? tree->mapToGlobal(QPoint(tree->width(), 0)).x()
-                                              : thesaurus.center().x();
-        place = QRect(QPoint(std::min(treeRight + 1, available.right() - 480), thesaurus.top()),
-                      QPoint(available.right(), std::min(available.bottom(), thesaurus.bottom())));
-    }
-    form->resize(std::max(480, place.width() - frame.width()),
-                 std::max(320, std::min(place.height(), 640) - frame.height()));
+    const auto* tree = browser.findChild<QTreeWidget*>();
+    const int treeRight = tree != nullptr ? tree->mapToGlobal(QPoint(tree->width() - 1, 0)).x()
+                                          : browser.frameGeometry().center().x();
+    const QRect place = PlaceSuggestions(screen->availableGeometry(), document.frameGeometry(),
+                                         browser.frameGeometry(), treeRight);
+    // The frame the window manager adds is known once the window has been shown; until then
+    // a title bar's worth is left for it.
+    const QSize frame =
+        form->isVisible() ? form->frameGeometry().size() - form->size() : QSize(8, 32);
+    form->resize(std::max(1, place.width() - frame.width()),
+                 std::max(1, std::min(place.height(), 700) - frame.height()));
     form->move(place.topLeft());
 }
 

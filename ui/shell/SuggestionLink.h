@@ -8,10 +8,18 @@
 
 #include "ui/shell/Document.h"
 
+class QRect;
 class TDocumentRecord;
 class TEurovocWinForm;
 class TSuggestionSource;
 class TSuggestionsForm;
+
+// Where the suggestions window first opens (outer frames, on `available`): below the document
+// window and the browser when there is room, else right of the browser, else over the
+// browser's search side right of its tree (whose right edge is `treeRight`), so that the
+// document and the tree stay visible.
+QRect PlaceSuggestions(const QRect& available, const QRect& document, const QRect& browser,
+                       int treeRight);
 
 // Joins the document window, the browser and the suggestions window: each of them only
 // announces what happened, and this decides what the others show.
