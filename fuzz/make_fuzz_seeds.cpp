@@ -220,6 +220,13 @@ void DocumentSeeds(const std::string& lexiconPath) {
          "\\cf1\\highlight1\\cb1 a\\line b\\tab c\\'e8\\uc1\\u269?\\u-10000?{\\pict ff}\\par}");
 }
 
+void RecordSeeds() {
+    Seed("record", "record",
+         "id\tstate\tterm\tvia\n10078\tchosen\tzaštita voda\t10078 80002\n"
+         "10092\trejected\tvoda\t\n");
+    Seed("record", "record-crlf", "\xEF\xBB\xBFid\tstate\tterm\tvia\r\n1\tchosen\r\n\r\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +242,7 @@ int main(int argc, char** argv) {
         const std::string lexicon = LexiconSeeds(argv[2]);
         DocumentSeeds(lexicon);
         fs::remove(lexicon);
+        RecordSeeds();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
         return 1;

@@ -7,6 +7,8 @@ sending keys with the XTEST extension. Uses only libX11 and libXtst through ctyp
     screenshot-x11.py DOCUMENT --suggestions then opens "Prijedlozi deskriptora" below the two
         windows, chooses its third candidate and goes on to that candidate's second
         occurrence, as a user does with the keys
+    screenshot-x11.py DOCUMENT --record  the same, then chooses and rejects candidates with
+        + and - and shows the chosen ones with their warnings
 """
 import ctypes
 import subprocess
@@ -43,8 +45,8 @@ def window(title):
     return None
 
 
-def key(name, shift=False, control=False):
-    mods = [n for n, on in (("Shift_L", shift), ("Control_L", control)) if on]
+def key(name, shift=False, control=False, alt=False):
+    mods = [n for n, on in (("Shift_L", shift), ("Control_L", control), ("Alt_L", alt)) if on]
     codes = [x11.XKeysymToKeycode(display, x11.XStringToKeysym(m.encode())) for m in mods]
     code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
     for c in codes:
@@ -101,7 +103,7 @@ time.sleep(4)
 x11.XRaiseWindow(display, browser)
 x11.XFlush(display)
 
-if "--suggestions" in sys.argv[2:]:
+if "--suggestions" in sys.argv[2:] or "--record" in sys.argv[2:]:
     x11.XSetInputFocus(display, document, 1, 0)
     x11.XFlush(display)
     time.sleep(0.5)
@@ -127,3 +129,18 @@ if "--suggestions" in sys.argv[2:]:
     time.sleep(1)
     key("Down")
     time.sleep(2)
+
+if "--record" in sys.argv[2:]:
+    # Back to the list: choose rank 1, reject rank 2, choose rank 3 and two more below.
+    key("p", alt=True)
+    time.sleep(0.5)
+    for step in ("Home", "+", "Down", "-", "Down", "+", "Down", "Down", "+", "Down", "-",
+                 "Down", "+"):
+        if step == "+":
+            key("equal", shift=True)
+        elif step == "-":
+            key("minus")
+        else:
+            key(step)
+        time.sleep(0.4)
+    time.sleep(1.5)
