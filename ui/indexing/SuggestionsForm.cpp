@@ -879,36 +879,30 @@ bool TSuggestionsForm::exportChosenCsv(const QString& path, QString& error) cons
 }
 
 void TSuggestionsForm::chooseExportFile() {
-    if (candidates->rowCount() == 0) {
-        return;
-    }
-    const QString path = TFileDialog::chooseFile(*exportDialog);
-    if (path.isEmpty()) {
-        return;
-    }
-    QString error;
-    if (!exportCsv(path, error)) {
-        TMessageBox::show(this, QMessageBox::Warning, QStringLiteral("Greška"),
-                          QStringLiteral("Popis se ne može zapisati u datoteku:\n%1")
-                              .arg(QDir::toNativeSeparators(path)),
-                          error);
+    if (candidates->rowCount() > 0) {
+        exportThrough(
+            *exportDialog, QStringLiteral("Popis se ne može zapisati u datoteku:\n%1"),
+            [this](const QString& path, QString& error) { return exportCsv(path, error); });
     }
 }
 
 void TSuggestionsForm::chooseChosenExportFile() {
-    if (chosen->rowCount() == 0) {
-        return;
+    if (chosen->rowCount() > 0) {
+        exportThrough(
+            *exportChosenDialog,
+            QStringLiteral("Odabrani deskriptori ne mogu se zapisati u datoteku:\n%1"),
+            [this](const QString& path, QString& error) { return exportChosenCsv(path, error); });
     }
-    const QString path = TFileDialog::chooseFile(*exportChosenDialog);
-    if (path.isEmpty()) {
-        return;
-    }
+}
+
+void TSuggestionsForm::exportThrough(
+    QFileDialog& dialog, const QString& failure,
+    const std::function<bool(const QString& path, QString& error)>& write) {
+    const QString path = TFileDialog::chooseFile(dialog);
     QString error;
-    if (!exportChosenCsv(path, error)) {
+    if (!path.isEmpty() && !write(path, error)) {
         TMessageBox::show(this, QMessageBox::Warning, QStringLiteral("Greška"),
-                          QStringLiteral("Odabrani deskriptori ne mogu se zapisati u datoteku:\n%1")
-                              .arg(QDir::toNativeSeparators(path)),
-                          error);
+                          failure.arg(QDir::toNativeSeparators(path)), error);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ private:
     void copyCandidate();
     void chooseExportFile();
     void chooseChosenExportFile();
+    // Asks `dialog` for a file and writes it; `failure` ("... %1") says so when it cannot.
+    void exportThrough(QFileDialog& dialog, const QString& failure,
+                       const std::function<bool(const QString& path, QString& error)>& write);
     void keepRecordElsewhere();
     // The decisions on the current candidate, and on the current chosen descriptor.
     void decide(int decision);
