@@ -131,10 +131,11 @@ if "--suggestions" in sys.argv[2:] or "--record" in sys.argv[2:]:
     time.sleep(2)
 
 if "--record" in sys.argv[2:]:
-    # Back to the list: choose rank 1, reject rank 2, choose rank 3 and two more below.
+    # Back to the list: choose ranks 1, 3, 4, 5 and 7, reject 2 and 6; rank 7 lies under
+    # rank 4, so its warning shows.
     key("p", alt=True)
     time.sleep(0.5)
-    for step in ("Home", "+", "Down", "-", "Down", "+", "Down", "Down", "+", "Down", "-",
+    for step in ("Home", "+", "Down", "-", "Down", "+", "Down", "+", "Down", "+", "Down", "-",
                  "Down", "+"):
         if step == "+":
             key("equal", shift=True)
