@@ -90,6 +90,12 @@ TEST_F(Record, ChooseAndRejectWithTheKeysAndFindThemInTheNextRun) {
     select(second);
     key(Qt::Key_Delete);
     EXPECT_EQ(decision(second), QString());
+    // The keypad's keys do the same.
+    QTest::keyClick(candidateList(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(decision(second), QStringLiteral("odbačen"));
+    QTest::keyClick(candidateList(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(decision(second), QStringLiteral("odabran"));
+    key(Qt::Key_Delete);
     select(QStringLiteral("Hrvatska.Dalmacija"));
     key(Qt::Key_Plus);
     key(Qt::Key_Plus);
