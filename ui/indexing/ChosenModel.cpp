@@ -4,37 +4,36 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 TChosenModel::TChosenModel(const TDocumentRecord& documentRecord, QObject* parent)
     : QAbstractTableModel(parent), record(documentRecord) {}
 
 void TChosenModel::refresh() {
     beginResetModel();
-    entries.clear();
+    rows.clear();
     const auto& all = record.record().Entries();
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].state == CRecord::State::Chosen) {
-            entries.push_back(i);
+            const bool known = i < record.checks().size() && record.checks()[i].known;
+            rows.push_back({all[i].id, record.termOf(all[i].id), record.warningText(i), known});
         }
     }
     endResetModel();
 }
 
 int32_t TChosenModel::idAt(int row) const {
-    return row >= 0 && row < static_cast<int>(entries.size())
-               ? record.record().Entries()[entries[static_cast<std::size_t>(row)]].id
-               : -1;
+    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)].id
+                                                           : -1;
 }
 
 int TChosenModel::warningCount() const {
-    int count = 0;
-    for (const std::size_t i : entries) {
-        count += record.warningText(i).isEmpty() ? 0 : 1;
-    }
-    return count;
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const Row& r) { return !r.warning.isEmpty(); }));
 }
 
 int TChosenModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(entries.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows.size());
 }
 
 int TChosenModel::columnCount(const QModelIndex& parent) const {
@@ -42,34 +41,31 @@ int TChosenModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TChosenModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(entries.size())) {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows.size())) {
         return {};
     }
-    const std::size_t i = entries[static_cast<std::size_t>(index.row())];
-    const CRecord::Entry& entry = record.record().Entries()[i];
-    const QString warning = record.warningText(i);
-    const bool known = i < record.checks().size() && record.checks()[i].known;
+    const Row& row = rows[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
         case 0:
-            return record.termOf(entry.id);
+            return row.term;
         case 1:
-            return entry.id;
+            return row.id;
         default:
-            return warning;
+            return row.warning;
         }
     case Qt::ToolTipRole:
-        return warning.isEmpty() ? QVariant() : QVariant(warning);
+        return row.warning.isEmpty() ? QVariant() : QVariant(row.warning);
     case Qt::ForegroundRole:
-        if (index.column() == 2 || (!known && index.column() == 0)) {
+        if (index.column() == 2 || (!row.known && index.column() == 0)) {
             return QColor(160, 40, 0);
         }
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::UserRole:
-        return entry.id;
+        return row.id;
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,8 @@ class TChosenModel : public QAbstractTableModel {
 public:
     explicit TChosenModel(const TDocumentRecord& record, QObject* parent = nullptr);
 
-    // Read again from the record.
+    // Read again from the record. The texts are copied: a repaint never reaches into a
+    // thesaurus that the browser is replacing.
     void refresh();
     // The Id of row `row`, -1 past the end.
     int32_t idAt(int row) const;
@@ -26,6 +28,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    struct Row {
+        int32_t id = -1;
+        QString term;
+        QString warning;
+        bool known = true;
+    };
     const TDocumentRecord& record;
-    std::vector<std::size_t> entries; // into the record's entries
+    std::vector<Row> rows;
 };

@@ -52,8 +52,9 @@ TSuggestionLink::~TSuggestionLink() {
 void TSuggestionLink::thesaurusChanged() {
     // The highlight of a candidate of the other thesaurus or language would stay unexplained.
     document.clearHighlightedRuns();
-    record->setThesaurus(browser.model());
+    // The old tree may be gone: the source first, which everything else reads the tree from.
     suggestions->setThesaurus(browser.model());
+    record->setThesaurus(browser.model());
 }
 
 QRect PlaceSuggestions(const QRect& available, const QRect& document, const QRect& browser,
