@@ -117,8 +117,8 @@ if "--suggestions" in sys.argv[2:] or "--record" in sys.argv[2:]:
     x11.XSetInputFocus(display, suggestions, 1, 0)
     x11.XFlush(display)
     time.sleep(1)
-    # Focus on the list makes its first candidate the current one; Enter goes on to its
-    # occurrences, Down to the next one.
+    # The window opens on the list with rank 1 current; Down twice picks the third, Enter
+    # goes on to its occurrences, Down to the next one.
     key("Home")
     time.sleep(1)
     key("Down")

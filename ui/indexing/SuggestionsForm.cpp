@@ -327,21 +327,13 @@ void TSuggestionsForm::buildLayout() {
     buildDialogs();
     buildActions();
     connectLists();
+    // The window opens on the list, whatever comes before it in the focus chain.
+    candidateList->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* TSuggestionsForm::buildCandidatePanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
     auto* label = new QLabel(QStringLiteral("&Prijedlozi:"), panel);
-    groupedBox = new QCheckBox(QStringLiteral("&Grupiraj po mikrotezaurusima"), panel);
-    groupedBox->setObjectName(QStringLiteral("groupedBox"));
-    hideRejectedBox = new QCheckBox(QStringLiteral("Sakrij od&bačene"), panel);
-    hideRejectedBox->setObjectName(QStringLiteral("hideRejectedBox"));
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(label);
-    heading->addStretch(1);
-    heading->addWidget(groupedBox);
-    heading->addWidget(hideRejectedBox);
-
     candidateList = MakeList(panel, "candidateList");
     candidates = new TCandidateModel(this);
     candidates->setRecord(&record);
@@ -362,6 +354,17 @@ QWidget* TSuggestionsForm::buildCandidatePanel(QWidget* parent) {
     groupTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     groupTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     groupTree->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // After the list: the window's first focus goes to the list, not to a check box.
+    groupedBox = new QCheckBox(QStringLiteral("&Grupiraj po mikrotezaurusima"), panel);
+    groupedBox->setObjectName(QStringLiteral("groupedBox"));
+    hideRejectedBox = new QCheckBox(QStringLiteral("Sakrij od&bačene"), panel);
+    hideRejectedBox->setObjectName(QStringLiteral("hideRejectedBox"));
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(label);
+    heading->addStretch(1);
+    heading->addWidget(groupedBox);
+    heading->addWidget(hideRejectedBox);
 
     candidateViews = new QStackedWidget(panel);
     candidateViews->addWidget(candidateList);

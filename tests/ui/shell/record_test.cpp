@@ -22,6 +22,7 @@ protected:
         QTest::keyClick(document, Qt::Key_D, Qt::ControlModifier);
         ASSERT_TRUE(window->isVisible());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(candidateList()->hasFocus()); // the keys work at once
         candidateList()->setFocus();
     }
     QTableView* chosenList() const { return Part<QTableView>(*window, "chosenList"); }
