@@ -129,6 +129,15 @@ int RunBatch(const BatchOptions& options) {
 
     // Rows go out in the order given, each document's as soon as those before it are out.
     const bool progress = StandardErrorIsTerminal();
+    // The progress line is blanked with spaces, not an escape code: a Windows console may
+    // not know it.
+    int shown = 0;
+    auto blank = [&shown] {
+        if (shown > 0) {
+            std::fprintf(stderr, "\r%*s\r", shown, "");
+            shown = 0;
+        }
+    };
     int status = 0;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         Result result;
@@ -138,21 +147,19 @@ int RunBatch(const BatchOptions& options) {
             result = std::move(results[i]);
         }
         if (!result.error.empty()) {
-            std::fprintf(stderr, "%slumo-cli: %s\n", progress ? "\r\033[K" : "",
-                         result.error.c_str());
+            blank();
+            std::fprintf(stderr, "lumo-cli: %s\n", result.error.c_str());
             status = 1;
         }
         std::fwrite(result.rows.data(), 1, result.rows.size(), stdout);
         if (progress) {
-            std::fprintf(stderr, "\r%zu/%zu", i + 1, documents.size());
+            shown = std::fprintf(stderr, "\r%zu/%zu", i + 1, documents.size()) - 1;
         }
     }
     for (std::thread& worker : workers) {
         worker.join();
     }
-    if (progress) {
-        std::fprintf(stderr, "\r\033[K");
-    }
+    blank();
     std::fflush(stdout);
     return status;
 }
