@@ -177,6 +177,21 @@ TEST_F(Record, AnIdTheThesaurusLacksIsShownAndKept) {
     EXPECT_TRUE(recordFile().startsWith(QStringLiteral("id\tstate\tterm\tvia\n") + line));
 }
 
+TEST_F(Record, ARecordThatCannotBeReadIsNeverWrittenOver) {
+    QFile file(work.filePath(QStringLiteral("doc.xml.deskriptori.tsv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("id,state\n10078,chosen\n");
+    file.close();
+    openAll();
+    EXPECT_TRUE(Part<QLabel>(*window, "recordStatus")
+                    ->text()
+                    .contains(QStringLiteral("ne može se pročitati")));
+    EXPECT_TRUE(Part<QPushButton>(*window, "keepElsewhereButton")->isVisible());
+    EXPECT_EQ(MessageOf([&] { key(Qt::Key_Plus); }), QString());
+    EXPECT_EQ(decision(QStringLiteral("zaštita okoliša")), QStringLiteral("odabran"));
+    EXPECT_EQ(recordFile(), QStringLiteral("id,state\n10078,chosen\n"));
+}
+
 TEST_F(Record, AFolderThatCannotBeWrittenLosesNothing) {
     QDir(work.path()).mkdir(QStringLiteral("mapa"));
     const QString doc = work.filePath(QStringLiteral("mapa/doc.xml"));
