@@ -193,7 +193,7 @@ CRecord CRecord::Parse(std::string_view text) {
     return record;
 }
 
-CRecord CRecord::Load(const std::filesystem::path& file) {
+CRecord CRecord::Read(const std::filesystem::path& file) {
     std::error_code code;
     const auto status = std::filesystem::status(file, code);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -218,9 +218,26 @@ CRecord CRecord::Load(const std::filesystem::path& file) {
     }
 }
 
+CRecord CRecord::Load(const std::filesystem::path& file) {
+    try {
+        return Read(file);
+    } catch (const CRecordError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A name the system cannot convert, a file system error: unreadable all the same.
+        throw CRecordError(CRecordError::Kind::Unreadable, e.what());
+    }
+}
+
 void CRecord::Save(const std::filesystem::path& file) const {
-    CAtomicFile out(file);
-    if (!out.Open() || !out.Write(Text()) || !out.Commit()) {
-        throw CRecordError(CRecordError::Kind::Unwritable, out.Error(), out.ErrorCode());
+    try {
+        CAtomicFile out(file);
+        if (!out.Open() || !out.Write(Text()) || !out.Commit()) {
+            throw CRecordError(CRecordError::Kind::Unwritable, out.Error(), out.ErrorCode());
+        }
+    } catch (const CRecordError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CRecordError(CRecordError::Kind::Unwritable, e.what());
     }
 }

@@ -66,6 +66,7 @@ public:
 
 private:
     Entry* Slot(int32_t id);
+    static CRecord Read(const std::filesystem::path& file);
 
     std::vector<Entry> entries;
 };

@@ -110,9 +110,15 @@ QTableView* MakeList(QWidget* parent, const char* name) {
 
 // Writes `bytes` whole to `path`; false with a Croatian `error` when it cannot.
 bool WriteWhole(const QString& path, const std::string& bytes, QString& error) {
-    CAtomicFile out{std::filesystem::path(path.toStdU16String())};
-    if (!out.Open() || !out.Write(bytes) || !out.Commit()) {
-        error = WriteErrorText(out.ErrorCode());
+    try {
+        CAtomicFile out{std::filesystem::path(path.toStdU16String())};
+        if (!out.Open() || !out.Write(bytes) || !out.Commit()) {
+            error = WriteErrorText(out.ErrorCode());
+            return false;
+        }
+    } catch (const std::exception&) {
+        // A name the system cannot convert: a failure like any other, never a crash.
+        error = WriteErrorText(0);
         return false;
     }
     return true;
