@@ -37,7 +37,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 
 namespace {
 
