@@ -322,8 +322,15 @@ std::string shortened(const char* text) {
 // The common faults of a document as an indexer would say them; empty for the others, which
 // keep libxml2's own words.
 std::string croatianCause(const xmlError& error) {
-    const auto name = [](const char* text) {
-        return text ? "<" + shortened(text) + ">" : std::string("elementa");
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    const auto tag = [](const char* open, const char* text, const char* close) {
+        std::string s = open;
+        s += shortened(text);
+        s += close;
+        return s;
+    };
+    const auto name = [&tag](const char* text) {
+        return text ? tag("<", text, ">") : std::string("elementa");
     };
     switch (error.code) {
     case XML_ERR_DOCUMENT_EMPTY:
@@ -331,11 +338,11 @@ std::string croatianCause(const xmlError& error) {
     case XML_ERR_DOCUMENT_END:
         return "iza kraja dokumenta ima još sadržaja";
     case XML_ERR_TAG_NAME_MISMATCH:
-        return "završna oznaka " + (error.str2 ? "</" + shortened(error.str2) + "> " : "") +
+        return "završna oznaka " + (error.str2 ? tag("</", error.str2, "> ") : std::string()) +
                "ne odgovara početnoj " + name(error.str1);
     case XML_ERR_TAG_NOT_FINISHED:
         return "dokument završava prije završne oznake " +
-               (error.str1 ? "</" + shortened(error.str1) + ">" : std::string("elementa"));
+               (error.str1 ? tag("</", error.str1, ">") : std::string("elementa"));
     case XML_ERR_GT_REQUIRED:
         return "početna oznaka " + name(error.str1) + " nije zatvorena znakom '>'";
     case XML_ERR_LTSLASH_REQUIRED:

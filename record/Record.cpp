@@ -117,7 +117,10 @@ std::string CRecord::Text() const {
     for (const Entry& e : entries) {
         text += std::to_string(e.id) + '\t' + StateName(e.state) + '\t' + e.term + '\t';
         for (std::size_t i = 0; i < e.via.size(); ++i) {
-            text += (i == 0 ? "" : " ") + std::to_string(e.via[i]);
+            if (i > 0) {
+                text += ' ';
+            }
+            text += std::to_string(e.via[i]);
         }
         text += '\n';
     }

@@ -57,7 +57,10 @@ std::string CTableText::Header() const {
     }
     std::string row;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        row += (i == 0 ? "" : ",") + CsvField(names[i]);
+        if (i > 0) {
+            row += ',';
+        }
+        row += CsvField(names[i]);
     }
     return row + "\r\n";
 }
@@ -68,19 +71,29 @@ std::string CTableText::Row(const std::vector<Field>& fields) const {
     switch (format) {
     case TableFormat::Csv:
         for (std::size_t i = 0; i < count; ++i) {
-            row += (i == 0 ? "" : ",") + CsvField(fields[i].text);
+            if (i > 0) {
+                row += ',';
+            }
+            row += CsvField(fields[i].text);
         }
         return row + "\r\n";
     case TableFormat::Tsv:
         for (std::size_t i = 0; i < count; ++i) {
-            row += (i == 0 ? "" : "\t") + TsvField(fields[i].text);
+            if (i > 0) {
+                row += '\t';
+            }
+            row += TsvField(fields[i].text);
         }
         return row + "\n";
     case TableFormat::Jsonl:
         row = "{";
         for (std::size_t i = 0; i < count; ++i) {
-            row += (i == 0 ? "" : ",") + JsonString(names[i]) + ':' +
-                   (fields[i].number ? fields[i].text : JsonString(fields[i].text));
+            if (i > 0) {
+                row += ',';
+            }
+            row += JsonString(names[i]);
+            row += ':';
+            row += fields[i].number ? fields[i].text : JsonString(fields[i].text);
         }
         return row + "}\n";
     }
