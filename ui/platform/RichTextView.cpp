@@ -1,5 +1,6 @@
 #include "ui/platform/RichTextView.h"
 
+#include "ui/platform/LazyTextLayout.h"
 #include "ui/platform/RtfReader.h"
 
 #include <QContextMenuEvent>
@@ -61,9 +62,10 @@ bool RichTextView::loadFromData(const QByteArray& rtf) {
     const bool ok = RtfReader::read(rtf, *fresh);
     // The editor frees a document it made itself; the ones made here are freed here.
     const QPointer<QTextDocument> old = document();
-    // Taking a document lays it out twice (for the new layout, then for the page width);
-    // with layout off until the view is set up, it is laid out once.
+    // Taking a document measures it twice (for the new layout, then for the page width);
+    // with layout off until the view is set up, it is measured once.
     fresh->setLayoutEnabled(false);
+    fresh->setDocumentLayout(new LazyTextLayout(fresh));
     setDocument(fresh);
     fresh->setLayoutEnabled(true);
     if (old != nullptr && old->parent() == this) {
@@ -125,6 +127,51 @@ int RichTextView::selectionStart() const {
 
 int RichTextView::selectionEnd() const {
     return textCursor().selectionEnd();
+}
+
+LazyTextLayout* RichTextView::lazyLayout() const {
+    return qobject_cast<LazyTextLayout*>(document()->documentLayout());
+}
+
+// A screen of text above and below what is shown is laid out before it comes into view, so
+// that scrolling by a line or a page shows paragraphs already measured.
+qreal RichTextView::prepareMargin() const {
+    return viewport()->height();
+}
+
+void RichTextView::scrollContentsBy(int dx, int dy) {
+    if (LazyTextLayout* layout = lazyLayout(); layout != nullptr && dy != 0) {
+        QScrollBar* bar = verticalScrollBar();
+        const int wanted = bar->value();
+        int kept = wanted;
+        {
+            // Paragraphs above the new top that were measured only now move it; the bar
+            // follows them silently, and the text in view scrolls by what the user asked.
+            const QSignalBlocker quiet(bar);
+            kept = qRound(layout->prepare(wanted, viewport()->height(), prepareMargin()));
+            bar->setValue(kept);
+        }
+        if (bar->value() != kept) {
+            viewport()->update(); // the end of the document came closer than estimated
+        }
+    }
+    QTextEdit::scrollContentsBy(dx, dy);
+}
+
+void RichTextView::paintEvent(QPaintEvent* event) {
+    if (LazyTextLayout* layout = lazyLayout()) {
+        // Only what lies at and below the top: measuring above it would move the text shown.
+        QScrollBar* bar = verticalScrollBar();
+        const int at = bar->value();
+        {
+            const QSignalBlocker quiet(bar); // no scrolling in the middle of a paint
+            layout->prepare(at, viewport()->height() + prepareMargin(), 0);
+        }
+        if (bar->value() != at) {
+            viewport()->update();
+        }
+    }
+    QTextEdit::paintEvent(event);
 }
 
 bool RichTextView::event(QEvent* event) {

@@ -2,12 +2,13 @@
 
 #include <QTextEdit>
 
+class LazyTextLayout;
 class QMenu;
 
-// Read-only rich-text view of an RTF file. Keeps its selection visible while another
-// control has the focus, always shows both scroll bars, and leaves every key with Ctrl,
-// Alt or a function key to the window's shortcuts first (the document window gives
-// Ctrl+C and Ctrl+V commands of its own).
+// Read-only rich-text view of an RTF file; only the paragraphs in sight are laid out. Keeps its
+// selection visible while another control has the focus, always shows both scroll bars, and leaves
+// every key with Ctrl, Alt or a function key to the window's shortcuts first (the document window
+// gives Ctrl+C and Ctrl+V commands of its own).
 class RichTextView : public QTextEdit {
     Q_OBJECT
 public:
@@ -32,9 +33,13 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void keepSelectionColours();
+    LazyTextLayout* lazyLayout() const;
+    qreal prepareMargin() const;
 
     QMenu* popupMenu = nullptr;
 };
