@@ -33,8 +33,12 @@ public:
     CRtfTraversal& writer() { return rtfWriter; }
     const CRtfTraversal& writer() const { return rtfWriter; }
 
-    // Writes the RTF file in the writer's current mode. Throws CRtfTraversal::WriteException.
+    // Writes the RTF file in `mode` (render(): in the writer's current mode). Throws
+    // CRtfTraversal::WriteException.
     void render() { rtfWriter.run(xmlTree, dictionary); }
+    void render(CRtfTraversal::Mode mode) {
+        rtfWriter.render(xmlTree, dictionary, std::move(mode));
+    }
 
 private:
     // The style table still empty, for parseWithStyles.

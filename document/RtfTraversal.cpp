@@ -18,20 +18,18 @@ CRtfTraversal::CRtfTraversal(std::string file, const Commands& table, const CDic
     : fileName(std::move(file)), commands(&table), dict(&dictionary),
       toCp1250("ISO-8859-2", "CP1250") {}
 
-void CRtfTraversal::clearModes() {
-    greyStopWords = false;
-    markLemmas = false;
-    highlightForm = false;
-    highlightLemma = false;
-    highlightRuns = false;
+void CRtfTraversal::render(const CXmlTree& document, const CDict& dictionary, Mode mode) {
+    current = std::move(mode);
+    run(document, dictionary);
 }
 
 bool CRtfTraversal::inHighlightedRun(int32_t position) {
     // Tokens come in document order, so the runs are walked once per render.
-    while (nextRun < runsToHighlight.size() && runsToHighlight[nextRun].second <= position) {
+    const auto& runs = current.runs;
+    while (nextRun < runs.size() && runs[nextRun].second <= position) {
         ++nextRun;
     }
-    return nextRun < runsToHighlight.size() && runsToHighlight[nextRun].first <= position;
+    return nextRun < runs.size() && runs[nextRun].first <= position;
 }
 
 void CRtfTraversal::control(const char* word) {
@@ -102,6 +100,7 @@ void CRtfTraversal::begin() {
     endPosition = 0;
     nextRun = 0;
     needDelimiter = false;
+    // The colour table holds greyColour and highlightColour.
     output += "{\\rtf1\\ansi\\deff0\\viewkind1 "
               "{\\colortbl ;\\red240\\green240\\blue240;\\red248\\green133\\blue136;}";
 }
@@ -147,56 +146,61 @@ void CRtfTraversal::enter(const CXmlTree::CData& data) {
                                                          static_cast<int64_t>(data.text.size()));
     }
     if (data.type == CXmlTree::knownWord && data.dictEntry) {
-        const std::string& form = data.dictEntry->first;
-        bool highlight = false;
-        if (markLemmas) {
-            const std::string lemma = dict->firstPattern(*data.dictEntry);
-            std::size_t k = 0;
-            while (k < data.text.size() && k < lemma.size() && k < form.size() &&
-                   form[k] == lemma[k]) {
-                ++k;
-            }
-            control("\\highlight2");
-            word(data.text, 0, k);
-            controlSpaced("\\highlight ");
-            word(data.text, k);
-            return;
-        }
-        if (greyStopWords) {
-            word(data.text);
-            return;
-        }
-        if (highlightForm) {
-            highlight = form == formToHighlight;
-        } else if (highlightLemma) {
-            // A lemma pattern, as the lemma list gives it, marks the words its search finds.
-            highlight = CDict::isPattern(lemmaToHighlight)
-                            ? dict->formHasPattern(*data.dictEntry, lemmaToHighlight)
-                            : dict->formHasLemma(*data.dictEntry, lemmaToHighlight);
-        } else if (highlightRuns) {
-            highlight = node && inHighlightedRun(node->position);
-        }
-        if (highlight) {
-            control("\\highlight2");
-            word(data.text);
-            controlSpaced("\\highlight ");
-        } else {
-            word(data.text);
-        }
+        knownWord(data, node);
         return;
     }
     const bool isWord = data.type == CXmlTree::unknownWord;
-    if (greyStopWords) {
+    if (current.kind == Mode::greyStopWords) {
         controlSpaced("\\cf1 ");
         isWord ? word(data.text) : text(data.text);
         controlSpaced("\\cf0 ");
-    } else if (!markLemmas && !highlightForm && !highlightLemma && highlightRuns && node &&
-               inHighlightedRun(node->position)) {
+    } else if (current.kind == Mode::highlightRuns && node && inHighlightedRun(node->position)) {
         control("\\highlight2");
         text(data.text);
         controlSpaced("\\highlight ");
     } else {
         isWord ? word(data.text) : text(data.text);
+    }
+}
+
+void CRtfTraversal::knownWord(const CXmlTree::CData& data, const CXmlTree::CNode* node) {
+    const std::string& form = data.dictEntry->first;
+    bool highlight = false;
+    switch (current.kind) {
+    case Mode::markLemmas: {
+        const std::string lemma = dict->firstPattern(*data.dictEntry);
+        std::size_t k = 0;
+        while (k < data.text.size() && k < lemma.size() && k < form.size() && form[k] == lemma[k]) {
+            ++k;
+        }
+        control("\\highlight2");
+        word(data.text, 0, k);
+        controlSpaced("\\highlight ");
+        word(data.text, k);
+        return;
+    }
+    case Mode::plain:
+    case Mode::greyStopWords:
+        break;
+    case Mode::highlightForm:
+        highlight = form == current.word;
+        break;
+    case Mode::highlightLemma:
+        // A lemma pattern, as the lemma list gives it, marks the words its search finds.
+        highlight = CDict::isPattern(current.word)
+                        ? dict->formHasPattern(*data.dictEntry, current.word)
+                        : dict->formHasLemma(*data.dictEntry, current.word);
+        break;
+    case Mode::highlightRuns:
+        highlight = node && inHighlightedRun(node->position);
+        break;
+    }
+    if (highlight) {
+        control("\\highlight2");
+        word(data.text);
+        controlSpaced("\\highlight ");
+    } else {
+        word(data.text);
     }
 }
 
@@ -238,4 +242,23 @@ int32_t CRtfTraversal::treePositionAt(int32_t viewOffset) const {
         return static_cast<int32_t>(std::min<int64_t>(endPosition, INT32_MAX));
     }
     return it->first->position;
+}
+
+std::pair<int32_t, int32_t> CRtfTraversal::viewSpan(int32_t from, int32_t to) const {
+    const auto byPosition = [](const ViewPosition& p, int32_t position) {
+        return p.first->position < position;
+    };
+    const auto first = std::lower_bound(positions.begin(), positions.end(), from, byPosition);
+    const auto end = std::lower_bound(first, positions.end(), to, byPosition);
+    if (first == end) {
+        return {-1, -1};
+    }
+    const ViewPosition& last = *(end - 1);
+    // Raw line breaks of the last token are not shown.
+    const std::string& text = last.first->data != nullptr ? last.first->data->text : std::string();
+    const auto shown = static_cast<int32_t>(
+        text.size() - static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return c == '\r' || c == '\n';
+        })));
+    return {first->second, last.second + shown};
 }

@@ -12,9 +12,7 @@
 class Commands;
 class CDict;
 
-// Writes a document tree as an RTF file in CP1250, in one of five display modes (grey stop
-// words, mark lemmas, highlight a word form, highlight a lemma, highlight runs of words; the
-// first one on decides).
+// Writes a document tree as an RTF file in CP1250, in one of its display modes (Mode).
 // Colour 1 greys text, colour 2 is the highlight background.
 //
 // View characters. Besides the file, a run records where each token lands in the text that a
@@ -35,24 +33,51 @@ public:
         const char* what() const noexcept override;
     };
 
+    // What the text shows besides itself: the mode and what it needs.
+    struct Mode {
+        enum Kind : uint8_t {
+            plain,
+            greyStopWords,  // words the lexicon does not know and all separators grey
+            markLemmas,     // the part of each known word it shares with its first lemma
+            highlightForm,  // the known words of one word form
+            highlightLemma, // the known words of one lemma or lemma pattern
+            highlightRuns,  // runs of words
+        };
+        Kind kind = plain;
+        // highlightForm: the lower-cased word form; highlightLemma: the lemma or lemma pattern
+        // ("kuć{a|e}"); ISO-8859-2.
+        std::string word;
+        // highlightRuns: tree positions [first, second) of runs, in document order and apart;
+        // every token that begins inside a run is highlighted, the separators between its
+        // words too.
+        std::vector<std::pair<int32_t, int32_t>> runs;
+
+        static Mode grey() { return {greyStopWords, {}, {}}; }
+        static Mode lemmas() { return {markLemmas, {}, {}}; }
+        static Mode form(std::string form) { return {highlightForm, std::move(form), {}}; }
+        static Mode lemma(std::string lemma) { return {highlightLemma, std::move(lemma), {}}; }
+        static Mode spans(std::vector<std::pair<int32_t, int32_t>> runs) {
+            return {highlightRuns, {}, std::move(runs)};
+        }
+        bool operator==(const Mode&) const = default;
+    };
+
+    // The colours of the file's colour table, for views that mark text as the file does.
+    struct Rgb {
+        int red, green, blue;
+    };
+    static constexpr Rgb greyColour{240, 240, 240};
+    static constexpr Rgb highlightColour{248, 133, 136};
+
     CRtfTraversal(std::string fileName, const Commands& commands, const CDict& dict);
 
-    void clearModes();
+    // Writes the file in `mode`, which stays the writer's mode for later runs.
+    void render(const CXmlTree& tree, const CDict& dict, Mode mode);
+    const Mode& mode() const { return current; }
 
-    bool greyStopWords = false;
-    bool markLemmas = false;
-    std::string formToHighlight;  // lower-cased word form, ISO-8859-2
-    std::string lemmaToHighlight; // lemma or lemma pattern ("kuć{a|e}"), ISO-8859-2
-    bool highlightForm = false;
-    bool highlightLemma = false;
-    // Tree positions [first, second) of runs of words, in document order and apart: every
-    // token that begins inside a run is highlighted, the separators between its words too.
-    std::vector<std::pair<int32_t, int32_t>> runsToHighlight;
-    bool highlightRuns = false;
-
-    // run(tree, dict) (from CTreeTraversal) builds the RTF and replaces the file with a new one
-    // (written to a fresh temporary file, then renamed over the old; a planted link is never
-    // followed). Throws WriteException when that fails.
+    // run(tree, dict) (from CTreeTraversal) builds the RTF in the current mode and replaces the
+    // file with a new one (written to a fresh temporary file, then renamed over the old; a
+    // planted link is never followed). Throws WriteException when that fails.
 
     // The CP1250 bytes of the last run.
     const std::string& rtf() const { return converted; }
@@ -61,6 +86,9 @@ public:
     const std::vector<ViewPosition>& viewPositions() const { return positions; }
     // View character where `node` begins, or -1 when the last run wrote no such token node.
     int32_t viewOffsetOf(const CXmlTree::CNode* node) const;
+    // View characters [first, second) of the tokens that begin in tree positions [from, to),
+    // or {-1, -1} when the last run wrote none.
+    std::pair<int32_t, int32_t> viewSpan(int32_t from, int32_t to) const;
     // The tree position from which CXmlTree::find continues after view character
     // `viewOffset`: that of the first token that begins at or after it (past the end of the
     // document when none does).
@@ -80,8 +108,10 @@ private:
     void word(const std::string& t, std::size_t from = 0, std::size_t to = std::string::npos);
     void paragraph();
     bool inHighlightedRun(int32_t position);
+    void knownWord(const CXmlTree::CData& data, const CXmlTree::CNode* node);
 
     std::string fileName;
+    Mode current;
     const Commands* commands;
     const CDict* dict;
     CStringUtils::CStringConverter toCp1250;

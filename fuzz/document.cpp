@@ -23,13 +23,23 @@ const CPopuni* lexicon = nullptr;
 void Render(const CXmlTree& tree, const CDict& dict, const Commands& commands, uint8_t mode,
             const std::string& word, const std::string& lemma) {
     CRtfTraversal writer(fuzz::PathFor("view.rtf"), commands, dict);
-    writer.greyStopWords = (mode & 1) != 0;
-    writer.markLemmas = (mode & 2) != 0;
-    writer.highlightForm = (mode & 4) != 0;
-    writer.highlightLemma = (mode & 8) != 0;
-    writer.formToHighlight = word;
-    writer.lemmaToHighlight = lemma;
-    writer.run(tree, dict);
+    switch (mode % 5) {
+    case 1:
+        writer.render(tree, dict, CRtfTraversal::Mode::grey());
+        break;
+    case 2:
+        writer.render(tree, dict, CRtfTraversal::Mode::lemmas());
+        break;
+    case 3:
+        writer.render(tree, dict, CRtfTraversal::Mode::form(word));
+        break;
+    case 4:
+        writer.render(tree, dict, CRtfTraversal::Mode::lemma(lemma));
+        break;
+    default:
+        writer.run(tree, dict);
+        break;
+    }
     const int32_t viewLength = static_cast<int32_t>(writer.rtf().size());
     for (const auto& [node, offset] : writer.viewPositions()) {
         if (offset < 0 || writer.viewOffsetOf(node) < 0) {

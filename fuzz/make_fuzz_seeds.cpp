@@ -201,13 +201,12 @@ void DocumentSeeds(const std::string& lexiconPath) {
         const fs::path rtfPath = output / "view.rtf";
         for (int mode = 0; mode < 5; ++mode) {
             CRtfTraversal writer(rtfPath.string(), commands, dict);
-            writer.greyStopWords = mode == 1;
-            writer.markLemmas = mode == 2;
-            writer.highlightForm = mode == 3;
-            writer.formToHighlight = "dan";
-            writer.highlightLemma = mode == 4;
-            writer.lemmaToHighlight = "knjiga";
-            writer.run(tree, dict);
+            const CRtfTraversal::Mode modes[] = {{},
+                                                 CRtfTraversal::Mode::grey(),
+                                                 CRtfTraversal::Mode::lemmas(),
+                                                 CRtfTraversal::Mode::form("dan"),
+                                                 CRtfTraversal::Mode::lemma("knjiga")};
+            writer.render(tree, dict, modes[mode]);
             Seed("rtf_reader", "doc" + std::to_string(n) + "-mode" + std::to_string(mode),
                  writer.rtf());
         }

@@ -168,14 +168,11 @@ int main(int argc, char** argv) {
     tree.parse(docPath, dict);
     CRtfTraversal writer("baseline.rtf", commands, dict);
     const double write = medianOf(5, [&] { writer.run(tree, dict); });
-    writer.greyStopWords = true;
-    const double writeGrey = medianOf(5, [&] { writer.run(tree, dict); });
-    writer.greyStopWords = false;
-    writer.markLemmas = true;
-    const double writeLemmas = medianOf(5, [&] { writer.run(tree, dict); });
-    writer.markLemmas = false;
-    writer.greyStopWords = true;
-    writer.run(tree, dict); // the grey RTF is read below
+    const double writeGrey =
+        medianOf(5, [&] { writer.render(tree, dict, CRtfTraversal::Mode::grey()); });
+    const double writeLemmas =
+        medianOf(5, [&] { writer.render(tree, dict, CRtfTraversal::Mode::lemmas()); });
+    writer.render(tree, dict, CRtfTraversal::Mode::grey()); // the grey RTF is read below
     const double parseWrite = medianOf(3, [&] {
         CDict d;
         Commands c(docPath);

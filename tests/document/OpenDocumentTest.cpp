@@ -22,9 +22,7 @@ TEST(OpenDocument, ReadsTheDocumentWithItsStylesDictionaryAndWriter) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->data->text, iso("Kuće"));
     // The writer works on this document's tree, styles and dictionary.
-    doc->writer().lemmaToHighlight = iso("kuć{a|e}");
-    doc->writer().highlightLemma = true;
-    doc->render();
+    doc->render(CRtfTraversal::Mode::lemma(iso("kuć{a|e}")));
     EXPECT_TRUE(std::filesystem::exists(rtf));
     EXPECT_NE(doc->writer().rtf().find("\\par\\li200\\ri200\\sb200\\sa100\\fs10 \\highlight2 Ku"),
               std::string::npos)

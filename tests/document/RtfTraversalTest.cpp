@@ -75,14 +75,13 @@ TEST(RtfTraversal, WritesEveryModeByteForByte) {
         const std::string path = writeDoc(dir, c.xml);
         OpenDoc doc(path);
         CRtfTraversal rtf((dir / "SARNA_tmp.rtf").string(), doc.commands, doc.dict);
-        rtf.clearModes();
-        rtf.greyStopWords = c.mode == grey;
-        rtf.markLemmas = c.mode == lemmas;
-        rtf.highlightForm = c.mode == form;
-        rtf.formToHighlight = iso(c.search);
-        rtf.highlightLemma = c.mode == lemma;
-        rtf.lemmaToHighlight = iso(c.search);
-        rtf.run(doc.tree, doc.dict);
+        const CRtfTraversal::Mode mode = c.mode == grey     ? CRtfTraversal::Mode::grey()
+                                         : c.mode == lemmas ? CRtfTraversal::Mode::lemmas()
+                                         : c.mode == form ? CRtfTraversal::Mode::form(iso(c.search))
+                                         : c.mode == lemma
+                                             ? CRtfTraversal::Mode::lemma(iso(c.search))
+                                             : CRtfTraversal::Mode();
+        rtf.render(doc.tree, doc.dict, mode);
         const std::string expected = header + cp1250(c.body) + tail;
         EXPECT_EQ(rtf.rtf(), expected) << c.name;
         EXPECT_EQ(readFile(dir / "SARNA_tmp.rtf"), expected) << c.name;
@@ -93,14 +92,12 @@ TEST(RtfTraversal, ModesPersistAndClear) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d>je dobar</d>"));
     CRtfTraversal rtf((dir / "SARNA_tmp.rtf").string(), doc.commands, doc.dict);
-    rtf.greyStopWords = true;
-    rtf.run(doc.tree, doc.dict);
-    rtf.run(doc.tree, doc.dict); // every run starts afresh
+    EXPECT_EQ(rtf.mode().kind, CRtfTraversal::Mode::plain);
+    rtf.render(doc.tree, doc.dict, CRtfTraversal::Mode::grey());
+    rtf.run(doc.tree, doc.dict); // every run starts afresh, in the mode last given
     EXPECT_EQ(rtf.rtf(), header + "\\cf1 je\\cf0 \\cf1  \\cf0 dobar" + tail);
-    rtf.formToHighlight = "dobar";
-    rtf.clearModes();
-    EXPECT_EQ(rtf.formToHighlight, "dobar");
-    rtf.run(doc.tree, doc.dict);
+    EXPECT_EQ(rtf.mode(), CRtfTraversal::Mode::grey());
+    rtf.render(doc.tree, doc.dict, {});
     EXPECT_EQ(rtf.rtf(), header + "je dobar" + tail);
 }
 
@@ -111,20 +108,16 @@ TEST(RtfTraversal, HighlightsRunsOfWords) {
     OpenDoc doc(writeDoc(dir, "<d>Knjiga xyz i kuća, knjige</d>"));
     CRtfTraversal rtf((dir / "SARNA_tmp.rtf").string(), doc.commands, doc.dict);
     // Positions: Knjiga 0, xyz 7, i 11, kuća 13, knjige 19.
-    rtf.runsToHighlight = {{0, 10}, {19, 25}};
-    rtf.highlightRuns = true;
-    rtf.run(doc.tree, doc.dict);
+    rtf.render(doc.tree, doc.dict, CRtfTraversal::Mode::spans({{0, 10}, {19, 25}}));
     EXPECT_EQ(rtf.rtf(), header +
                              cp1250("\\highlight2 Knjiga\\highlight \\highlight2  \\highlight "
                                     "\\highlight2 xyz\\highlight  i kuća, \\highlight2 "
                                     "knjige\\highlight ") +
                              tail);
-    // Another mode takes precedence, and clearModes switches the runs off.
-    rtf.markLemmas = true;
-    rtf.run(doc.tree, doc.dict);
+    // Another mode replaces the runs.
+    rtf.render(doc.tree, doc.dict, CRtfTraversal::Mode::lemmas());
     EXPECT_EQ(rtf.rtf().find("xyz\\highlight"), std::string::npos);
-    rtf.clearModes();
-    rtf.run(doc.tree, doc.dict);
+    rtf.render(doc.tree, doc.dict, {});
     EXPECT_EQ(rtf.rtf(), header + cp1250("Knjiga xyz i kuća, knjige") + tail);
 }
 
@@ -133,8 +126,7 @@ TEST(RtfTraversal, MapsTokensToViewCharacters) {
     OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"1\">Dobar dan</p><p styleNum=\"1\">a\nb{</p>" +
                                   styles({"p"}) + "</d>"));
     CRtfTraversal rtf((dir / "SARNA_tmp.rtf").string(), doc.commands, doc.dict);
-    rtf.markLemmas = true;
-    rtf.run(doc.tree, doc.dict);
+    rtf.render(doc.tree, doc.dict, CRtfTraversal::Mode::lemmas());
     // View text: "\x2029Dobar dan\x2029a" "b{" and the final breaks; the raw LF is not shown.
     std::vector<std::string> got;
     for (const auto& [node, view] : rtf.viewPositions()) {

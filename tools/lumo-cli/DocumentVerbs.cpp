@@ -107,21 +107,19 @@ int RunRtf(const RtfOptions& options) {
     const std::filesystem::path target =
         output.empty() ? TemporaryRtfPath() : std::filesystem::path(output);
     OpenDocument doc = Open(options.document, options.lexicon, target.string());
-    CRtfTraversal& writer = doc.document->writer();
-    writer.clearModes();
+    const CRtfTraversal& writer = doc.document->writer();
+    CRtfTraversal::Mode mode;
     if (options.grey) {
-        writer.greyStopWords = true;
+        mode = CRtfTraversal::Mode::grey();
     } else if (options.lemmas) {
-        writer.markLemmas = true;
+        mode = CRtfTraversal::Mode::lemmas();
     } else if (!form.empty()) {
-        writer.formToHighlight = CStringUtils::ToLowerIso(TypedToIso(form));
-        writer.highlightForm = true;
+        mode = CRtfTraversal::Mode::form(CStringUtils::ToLowerIso(TypedToIso(form)));
     } else if (!lemma.empty()) {
-        writer.lemmaToHighlight = TypedToIso(lemma);
-        writer.highlightLemma = true;
+        mode = CRtfTraversal::Mode::lemma(TypedToIso(lemma));
     }
     try {
-        doc.document->render();
+        doc.document->render(std::move(mode));
     } catch (const CRtfTraversal::WriteException&) {
         throw InputError(target.string() + ": cannot be written");
     }

@@ -68,6 +68,7 @@ bool RichTextView::loadFromData(const QByteArray& rtf) {
     fresh->setDocumentLayout(new LazyTextLayout(fresh));
     setDocument(fresh);
     fresh->setLayoutEnabled(true);
+    marked.clear();
     if (old != nullptr && old->parent() == this) {
         delete old.data();
     }
@@ -127,6 +128,56 @@ int RichTextView::selectionStart() const {
 
 int RichTextView::selectionEnd() const {
     return textCursor().selectionEnd();
+}
+
+void RichTextView::markRanges(const std::vector<std::pair<int, int>>& ranges,
+                              const QTextCharFormat& format) {
+    QTextDocument* doc = document();
+    // A block drawn is repainted where it lies; one not laid out is not in view.
+    const auto repaint = [this, doc](const QTextBlock& block) {
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() > 0) {
+            const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
+            viewport()->update(
+                rect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value())
+                    .toAlignedRect());
+        }
+    };
+    for (const auto& [number, formats] : marked) {
+        const QTextBlock block = doc->findBlockByNumber(number);
+        if (block.isValid()) {
+            repaint(block);
+            block.layout()->setFormats(formats);
+        }
+    }
+    marked.clear();
+    const int last = std::max(0, doc->characterCount() - 1);
+    QTextBlock block;
+    QList<QTextLayout::FormatRange> formats;
+    const auto finish = [&] {
+        if (block.isValid()) {
+            repaint(block); // while its lines, which new formats drop, still say where it is
+            block.layout()->setFormats(formats);
+        }
+    };
+    for (const auto& [start, end] : ranges) {
+        int from = std::clamp(start, 0, last);
+        const int to = std::clamp(end, from, last);
+        while (from < to) {
+            if (!block.isValid() || !block.contains(from)) {
+                finish();
+                block = doc->findBlock(from);
+                marked.emplace_back(block.blockNumber(), block.layout()->formats());
+                formats = marked.back().second;
+            }
+            const int stop = std::min(to, block.position() + block.length() - 1);
+            if (stop > from) {
+                formats.append({from - block.position(), stop - from, format});
+            }
+            from = std::max(stop, block.position() + block.length());
+        }
+    }
+    finish();
 }
 
 LazyTextLayout* RichTextView::lazyLayout() const {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QTextEdit>
+#include <QTextLayout>
+
+#include <utility>
+#include <vector>
 
 class LazyTextLayout;
 class QMenu;
@@ -27,6 +32,12 @@ public:
     int selectionStart() const;
     int selectionEnd() const;
 
+    // Lays `format` over the characters [first, second) of each range (in order, apart), as
+    // the RTF reader lays its colours over the blocks, in place of the ranges marked last.
+    // Only the blocks the ranges touch change, and only those in view are drawn again; a
+    // new document drops the marks.
+    void markRanges(const std::vector<std::pair<int, int>>& ranges, const QTextCharFormat& format);
+
 protected:
     bool event(QEvent* event) override;
     // Copies and drags carry the colours the reader lays over the blocks.
@@ -42,4 +53,6 @@ private:
     qreal prepareMargin() const;
 
     QMenu* popupMenu = nullptr;
+    // The blocks marked last, each with the formats it had before.
+    std::vector<std::pair<int, QList<QTextLayout::FormatRange>>> marked;
 };

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 
@@ -486,7 +487,7 @@ bool TDocumentForm::openDocument() {
     lemmaSortDescending = true;
     fillList(1);
     fillList(2);
-    renderDocument();
+    renderDocument({});
     setWindowTitle(QStringLiteral("EUROVOC Sarna :: ") + fileName);
     return true;
 }
@@ -495,13 +496,14 @@ QString TDocumentForm::cannotOpen(const QString& cause) const {
     return QStringLiteral("Dokument se ne može otvoriti:\n%1\n\n%2").arg(fileName, cause);
 }
 
-void TDocumentForm::renderDocument() {
+void TDocumentForm::renderDocument(CRtfTraversal::Mode mode) {
     if (!document) {
         return;
     }
+    markedRuns.clear();
     QString failure;
     try {
-        document->render();
+        document->render(std::move(mode));
         if (RichEdit1->loadFromFile(QString::fromLatin1(rtfFile))) {
             return;
         }
@@ -554,25 +556,20 @@ void TDocumentForm::fillList(int tag) {
 
 // --- commands -------------------------------------------------------------------------------
 
-void TDocumentForm::setMode(void (*apply)(CRtfTraversal&)) {
-    if (!document) {
-        return;
-    }
-    document->writer().clearModes();
-    apply(document->writer());
-    renderDocument();
+void TDocumentForm::setMode(CRtfTraversal::Mode mode) {
+    renderDocument(std::move(mode));
 }
 
 void TDocumentForm::Zasivistoprijeci1Click() {
-    setMode([](CRtfTraversal& w) { w.greyStopWords = true; });
+    setMode(CRtfTraversal::Mode::grey());
 }
 
 void TDocumentForm::Oznacileme1Click() {
-    setMode([](CRtfTraversal& w) { w.markLemmas = true; });
+    setMode(CRtfTraversal::Mode::lemmas());
 }
 
 void TDocumentForm::Ocistiformatiranja1Click() {
-    setMode([](CRtfTraversal&) {});
+    setMode({});
 }
 
 void TDocumentForm::Oprogramu1Click() {
@@ -667,17 +664,53 @@ void TDocumentForm::findWord() {
         showMessage(notFound);
         return;
     }
-    rtfWriter.clearModes();
-    if (searchKind == 1) {
-        rtfWriter.formToHighlight = searchText;
-        rtfWriter.highlightForm = true;
-    } else {
-        rtfWriter.lemmaToHighlight = searchText;
-        rtfWriter.highlightLemma = true;
-    }
-    renderDocument();
+    renderDocument(searchKind == 1 ? CRtfTraversal::Mode::form(searchText)
+                                   : CRtfTraversal::Mode::lemma(searchText));
     const int32_t at = rtfWriter.viewOffsetOf(found);
     if (at >= 0) {
         RichEdit1->selectRange(at, static_cast<int>(found->data->text.size()));
+    }
+}
+
+// --- runs of words --------------------------------------------------------------------------
+
+void TDocumentForm::highlightRuns(const std::vector<WordRun>& runs, std::size_t current) {
+    if (!document || runs.empty()) {
+        return;
+    }
+    const CRtfTraversal& rtfWriter = document->writer();
+    // Runs lie over the plain text; from another mode the plain text is shown first.
+    if (rtfWriter.mode().kind != CRtfTraversal::Mode::plain) {
+        renderDocument({});
+    }
+    // Stepping through the runs already shown only moves the selection.
+    if (markedRuns != runs) {
+        std::vector<std::pair<int, int>> ranges;
+        ranges.reserve(runs.size());
+        for (const auto& [from, to] : runs) {
+            if (const auto span = rtfWriter.viewSpan(from, to); span.first >= 0) {
+                ranges.push_back(span);
+            }
+        }
+        QTextCharFormat marked;
+        const CRtfTraversal::Rgb c = CRtfTraversal::highlightColour;
+        marked.setBackground(QColor(c.red, c.green, c.blue));
+        RichEdit1->markRanges(ranges, marked);
+        markedRuns = runs;
+    }
+    const auto& [from, to] = runs[std::min(current, runs.size() - 1)];
+    const auto [first, end] = rtfWriter.viewSpan(from, to);
+    if (first >= 0) {
+        RichEdit1->selectRange(first, end - first);
+        // In the middle of the view, with the text around it, not at its edge.
+        QScrollBar* bar = RichEdit1->verticalScrollBar();
+        bar->setValue(bar->value() + RichEdit1->cursorRect().center().y() -
+                      RichEdit1->viewport()->height() / 2);
+    }
+}
+
+void TDocumentForm::clearHighlightedRuns() {
+    if (document && !markedRuns.empty()) {
+        Ocistiformatiranja1Click();
     }
 }

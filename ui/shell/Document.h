@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "morphology/Dict.h"
 #include "text/StringUtils.h"
@@ -19,7 +20,6 @@
 class CLexiconLoad;
 class COpenDocument;
 class CPopuni;
-class CRtfTraversal;
 class QAction;
 class QFileDialog;
 class QMenu;
@@ -143,11 +143,13 @@ public:
     // The shown document (null before the first) and the lexicon its words were looked up in.
     const COpenDocument* shownDocument() const { return document.get(); }
     const CPopuni& documentLexicon() const { return *lexicon; }
-    // First and last word of a run of words of the shown document.
-    using WordRun = std::pair<const CXmlTree::CNode*, const CXmlTree::CNode*>;
-    // Highlights every run (a display mode like the others: a formatting command or a word
-    // search ends it) and selects run `current`, scrolled into view. Runs come in document
-    // order; nothing happens without a document or runs.
+    // A run of words of the shown document: the tree positions [first, second) from its
+    // first word to just past its last.
+    using WordRun = std::pair<int32_t, int32_t>;
+    // Highlights every run over the plain text (a display mode like the others: a formatting
+    // command or a word search ends it) and selects run `current`, scrolled into view. Runs
+    // come in document order and apart; nothing happens without a document or runs. The
+    // runs are marked on the view; the RTF file keeps the plain text.
     void highlightRuns(const std::vector<WordRun>& runs, std::size_t current);
     // Ends the highlight of runs, when it is shown, as "Očisti formatiranja" would.
     void clearHighlightedRuns();
@@ -163,7 +165,7 @@ protected:
 
 private:
     bool openDocument();
-    void renderDocument();
+    void renderDocument(CRtfTraversal::Mode mode);
     void fillList(int tag);
     void findWord();
 
@@ -208,7 +210,7 @@ private:
 
     void buildMenus();
     TStringGrid* makeGrid(int tagValue, int width, const char* name);
-    void setMode(void (*apply)(CRtfTraversal&));
+    void setMode(CRtfTraversal::Mode mode);
     void showMessage(const QString& text);
     void showError(const QString& text);
     // The message for a document that cannot be opened, with what kept it from opening.
@@ -224,6 +226,9 @@ private:
 
     // The open document: dictionary, style table, tree and writer, replaced together.
     std::unique_ptr<COpenDocument> document;
+
+    // The runs marked on the view over the plain text, none when another mode is shown.
+    std::vector<WordRun> markedRuns;
 
     std::vector<CDict::ListEntry> formList;
     std::vector<CDict::ListEntry> lemmaList;

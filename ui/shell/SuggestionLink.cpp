@@ -113,7 +113,7 @@ std::vector<TDocumentForm::WordRun> TSuggestionLink::runsOf(int32_t descriptor) 
     // Occurrences point into the shown document: the source forgets them when it changes.
     if (const CSuggestions* found = suggestions->suggestions()) {
         for (const CSuggestions::Occurrence* o : found->occurrencesOf(descriptor)) {
-            runs.emplace_back(o->first, o->last);
+            runs.emplace_back(o->position, o->endPosition);
         }
     }
     return runs;
