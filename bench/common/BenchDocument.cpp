@@ -24,8 +24,14 @@ CSentences LoadSentences(const std::string& sharedDir) {
 }
 
 void WriteMegabyteDocument(const std::vector<std::string>& sentences, const std::string& path) {
+    WriteDocumentOfSize(sentences, path, std::size_t{1} << 20);
+}
+
+void WriteDocumentOfSize(const std::vector<std::string>& sentences, const std::string& path,
+                         std::size_t bytes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc>\n";
-    for (std::size_t i = 0; xml.size() < (1u << 20); ++i) {
+    xml.reserve(bytes + 4096);
+    for (std::size_t i = 0; xml.size() < bytes; ++i) {
         std::string esc;
         for (const char c : sentences[i % sentences.size()]) {
             esc += c == '&'   ? std::string("&amp;")

@@ -16,6 +16,9 @@ CSentences LoadSentences(const std::string& sharedDir);
 
 // The sentences in paragraphs of two styles up to 1 MB, the style table at the end.
 void WriteMegabyteDocument(const std::vector<std::string>& sentences, const std::string& path);
+// The same up to `bytes`.
+void WriteDocumentOfSize(const std::vector<std::string>& sentences, const std::string& path,
+                         std::size_t bytes);
 
 // libxml2's SAX2 parse of `path` with empty handlers: the least any reader of it does.
 void BareSaxPass(const std::string& path);

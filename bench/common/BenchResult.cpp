@@ -45,6 +45,19 @@ CMedians AlternatingMedians(int runs, const std::function<void()>& ours,
     return {Median(a), Median(b)};
 }
 
+CMedians AlternatingMediansOf(int runs, const std::function<double()>& ours,
+                              const std::function<double()>& baseline) {
+    ours();
+    baseline();
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(ours());
+        b.push_back(baseline());
+    }
+    return {Median(a), Median(b)};
+}
+
 double MedianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

@@ -25,6 +25,10 @@ struct CMedians {
 CMedians AlternatingMedians(int runs, const std::function<void()>& ours,
                             const std::function<void()>& baseline);
 
+// The same for work that times itself (until the program is idle, say) and returns its ms.
+CMedians AlternatingMediansOf(int runs, const std::function<double()>& ours,
+                              const std::function<double()>& baseline);
+
 // The median of `runs` timings of `work`, in ms.
 double MedianMs(int runs, const std::function<void()>& work);
 

@@ -132,7 +132,7 @@ void LazyTextLayout::rebuild() {
         const QTextBlockFormat format = block.blockFormat();
         gaps[i] = i == 0 ? format.topMargin() : std::max(format.topMargin(), previousBottom);
         previousBottom = format.bottomMargin();
-        heights[i] = gaps[i] + estimate(block);
+        heights[i] = std::ceil(gaps[i] + estimate(block));
         ++i;
     }
     lastBottomMargin = previousBottom;
@@ -194,7 +194,7 @@ bool LazyTextLayout::ensure(const QTextBlock& block) const {
         ++measuredCount;
     }
     const qreal old = heights[i];
-    setHeight(index, gaps[i] + y);
+    setHeight(index, std::ceil(gaps[i] + y));
     return heights[i] != old;
 }
 
@@ -362,7 +362,7 @@ void LazyTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
                 --measuredCount;
             }
             gaps[i] = gapBefore(index, block);
-            setHeight(index, gaps[i] + estimate(block));
+            setHeight(index, std::ceil(gaps[i] + estimate(block)));
             if (block == last) {
                 break;
             }

@@ -60,8 +60,9 @@ private:
     qreal total() const;
     void sizeMayHaveChanged() const;
 
-    // One height per block (its gap before it and its lines), summed in a Fenwick tree so that
-    // a block's offset and the block at an offset take logarithmic time.
+    // One height per block (its gap before it and its lines, rounded up to whole pixels, so
+    // that keeping the view in place moves it by whole pixels), summed in a Fenwick tree so
+    // that a block's offset and the block at an offset take logarithmic time.
     mutable std::vector<qreal> heights;
     mutable std::vector<qreal> sums;
     mutable std::vector<qreal> gaps;

@@ -1,0 +1,180 @@
+#include "ui/platform/LazyTextLayout.h"
+#include "ui/platform/RichTextView.h"
+#include "ui/platform/RtfReader.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QByteArray header = "{\\rtf1\\ansi\\deff0\\viewkind1 "
+                          "{\\colortbl ;\\red240\\green240\\blue240;\\red248\\green133\\blue136;}";
+
+// `count` justified paragraphs of some 250 characters, "p<n>" starting each.
+QByteArray longDocument(int count) {
+    QByteArray rtf = header;
+    for (int i = 0; i < count; ++i) {
+        rtf += "\\par\\li200\\ri200\\sb200\\sa100\\qj\\fs22 p" + QByteArray::number(i);
+        for (int w = 0; w < 25; ++w) {
+            rtf += " riječ" + QByteArray::number(w) + " ";
+        }
+    }
+    return rtf + "\\par \\par \\par}";
+}
+
+class LazyTextLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<RichTextView>();
+        view->resize(420, 300);
+        view->show();
+    }
+
+    void load(const QByteArray& rtf) {
+        ASSERT_TRUE(view->loadFromData(rtf));
+        view->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    LazyTextLayout* layout() const {
+        return qobject_cast<LazyTextLayout*>(view->document()->documentLayout());
+    }
+
+    // The position shown at a point of the viewport.
+    int positionAt(QPoint point) const { return view->cursorForPosition(point).position(); }
+
+    std::unique_ptr<RichTextView> view;
+};
+
+TEST_F(LazyTextLayoutTest, LaysOutOnlyWhatIsInSight) {
+    load(longDocument(3000));
+    ASSERT_NE(layout(), nullptr);
+    EXPECT_EQ(view->document()->blockCount(), 3004);
+    EXPECT_GT(layout()->laidOutCount(), 0);
+    EXPECT_LT(layout()->laidOutCount(), 60);
+    // The whole document can be scrolled through.
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 3000 * 40);
+}
+
+TEST_F(LazyTextLayoutTest, AFarSelectionIsScrolledIntoViewAndHitWhereItIs) {
+    load(longDocument(3000));
+    const int start = view->document()->find(QStringLiteral("p2500 ")).selectionStart();
+    ASSERT_GT(start, 0);
+    view->selectRange(start, 5);
+    view->viewport()->repaint();
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("p2500"));
+    const QRect caret = view->cursorRect();
+    EXPECT_TRUE(view->viewport()->rect().contains(caret.center())) << caret.y();
+    // The layout hits the characters it drew there.
+    EXPECT_EQ(positionAt(caret.center()), start + 5);
+    EXPECT_LT(layout()->laidOutCount(), 100);
+}
+
+TEST_F(LazyTextLayoutTest, ScrollingUpKeepsTheTextShownInPlace) {
+    load(longDocument(3000));
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    view->viewport()->repaint();
+    const QPoint probe(40, 120);
+    const int shown = positionAt(probe);
+    const int step = bar->singleStep();
+    // Paragraphs above the view are measured as they come near; what is shown only moves
+    // by the step.
+    for (int i = 0; i < 40; ++i) {
+        const int before = positionAt(QPoint(40, 120));
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        view->viewport()->repaint();
+        EXPECT_EQ(positionAt(QPoint(40, 120 + step)), before) << i;
+    }
+    EXPECT_NE(positionAt(probe), shown);
+}
+
+// Qt's own layout of the same document is the reference: the same lines at the same places.
+TEST_F(LazyTextLayoutTest, LaysParagraphsOutAsQtsOwnLayoutDoes) {
+    QByteArray rtf = header + "\\par\\li600\\ri200\\fs20 Lijevo\\par\\qc Sredina\\par\\qr Desno"
+                              "\\par\\ql\\sb400\\fs44 Veliko\\par\\li0\\fi300\\sa300\\fs20 Uvuceno";
+    for (int w = 0; w < 60; ++w) {
+        rtf += " rije\\'e8" + QByteArray::number(w);
+    }
+    rtf += "\\par\\qj\\fi0";
+    for (int w = 0; w < 60; ++w) {
+        rtf += w % 7 == 0 ? " \\highlight2 obilje\\highlight " : " poravnano";
+    }
+    load(rtf + "\\par \\par \\par}");
+    QTextDocument stock;
+    stock.setDefaultFont(view->document()->defaultFont());
+    RtfReader::read(rtf + "\\par \\par \\par}", stock);
+    stock.setTextWidth(view->document()->pageSize().width());
+    QAbstractTextDocumentLayout* lazy = view->document()->documentLayout();
+    ASSERT_EQ(stock.blockCount(), view->document()->blockCount());
+    qreal drift = 0;
+    for (int n = 0; n < stock.blockCount(); ++n) {
+        const QTextBlock theirs = stock.findBlockByNumber(n);
+        const QTextBlock ours = view->document()->findBlockByNumber(n);
+        const QRectF theirRect = stock.documentLayout()->blockBoundingRect(theirs);
+        const QRectF ourRect = lazy->blockBoundingRect(ours);
+        ASSERT_EQ(ours.layout()->lineCount(), theirs.layout()->lineCount()) << n;
+        for (int k = 0; k < theirs.layout()->lineCount(); ++k) {
+            const QRectF a = ours.layout()->lineAt(k).naturalTextRect();
+            const QRectF b = theirs.layout()->lineAt(k).naturalTextRect();
+            EXPECT_NEAR(a.x(), b.x(), 0.05) << n << ":" << k;
+            EXPECT_NEAR(a.width(), b.width(), 0.05) << n << ":" << k;
+            EXPECT_NEAR(a.y(), b.y(), 0.05) << n << ":" << k;
+        }
+        EXPECT_NEAR(ourRect.x(), theirRect.x(), 0.05) << n;
+        // Block tops are whole pixels here: at most one pixel per block apart.
+        drift = ourRect.y() - theirRect.y();
+        EXPECT_GE(drift, -0.01) << n;
+        EXPECT_LE(drift, n + 0.01) << n;
+    }
+}
+
+TEST_F(LazyTextLayoutTest, MarksLieOverTheReadersColoursAndGoAgain) {
+    load(header + "\\par Prvi \\highlight2 crveni\\highlight  red\\par Drugi red}");
+    const QColor red(248, 133, 136);
+    const QColor blue(0, 0, 255);
+    const auto background = [&](int position) {
+        const QTextCharFormat f = RtfReader::formatAt(*view->document(), position);
+        return f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor();
+    };
+    // "|Prvi crveni red|Drugi red": crveni 6..12, red 13..16, Drugi 17..22.
+    QTextCharFormat mark;
+    mark.setBackground(blue);
+    view->markRanges({{13, 22}}, mark);
+    EXPECT_EQ(background(13), blue);
+    EXPECT_EQ(background(16), QColor()) << "the block break is not marked";
+    EXPECT_EQ(background(17), blue);
+    EXPECT_EQ(background(22), QColor());
+    EXPECT_EQ(background(8), red);
+    // Copying takes the marks along, as it takes the reader's colours.
+    view->selectRange(13, 9);
+    view->copy();
+    const QString html = QApplication::clipboard()->mimeData()->html();
+    EXPECT_TRUE(html.contains(QStringLiteral("#0000ff"))) << html.toStdString();
+    // New marks replace the old; the reader's colours stay.
+    view->markRanges({{1, 5}}, mark);
+    EXPECT_EQ(background(1), blue);
+    EXPECT_EQ(background(13), QColor());
+    EXPECT_EQ(background(17), QColor());
+    EXPECT_EQ(background(8), red);
+    view->markRanges({}, mark);
+    EXPECT_EQ(background(1), QColor());
+    EXPECT_EQ(background(8), red);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
