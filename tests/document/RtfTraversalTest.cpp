@@ -121,6 +121,25 @@ TEST(RtfTraversal, HighlightsRunsOfWords) {
     EXPECT_EQ(rtf.rtf(), header + cp1250("Knjiga xyz i kuća, knjige") + tail);
 }
 
+// Tree positions of runs, as the suggestions give them, to the characters the view shows.
+TEST(RtfTraversal, MapsTreeSpansToViewCharacters) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"1\">Knjiga xyz</p><p styleNum=\"1\">i\nkuća</p>" +
+                                  styles({"p"}) + "</d>"));
+    CRtfTraversal rtf((dir / "SARNA_tmp.rtf").string(), doc.commands, doc.dict);
+    rtf.run(doc.tree, doc.dict);
+    // View text: "|Knjiga xyz|i" "kuća|||" (the raw LF not shown).
+    const CXmlTree::CNode* knjiga = doc.tree.find(3, 0, iso("knjiga"), false);
+    const CXmlTree::CNode* kuca = doc.tree.find(3, 0, iso("kuća"), false);
+    ASSERT_NE(knjiga, nullptr);
+    ASSERT_NE(kuca, nullptr);
+    const int32_t end = kuca->position + 4;
+    EXPECT_EQ(rtf.viewSpan(knjiga->position, knjiga->position + 6), std::make_pair(1, 7));
+    EXPECT_EQ(rtf.viewSpan(knjiga->position, end), std::make_pair(1, 17));
+    EXPECT_EQ(rtf.viewSpan(kuca->position, end), std::make_pair(13, 17));
+    EXPECT_EQ(rtf.viewSpan(end, end + 10), std::make_pair(-1, -1));
+}
+
 TEST(RtfTraversal, MapsTokensToViewCharacters) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"1\">Dobar dan</p><p styleNum=\"1\">a\nb{</p>" +

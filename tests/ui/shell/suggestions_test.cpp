@@ -113,6 +113,38 @@ TEST_F(Suggestions, ACandidateShowsItsRecordAndItsOccurrences) {
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("zaštita okoliša (%1)").arg(id));
 }
 
+// Choosing marks the runs on the text shown: from another mode the plain text is written and
+// shown first, and from then on another candidate only moves the marks.
+TEST_F(Suggestions, ChoosingACandidateMarksThePlainTextInPlace) {
+    openThesaurus();
+    openDocument();
+    QTest::keyClick(document, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Part<QAction>(*document, "Zasivistoprijeci1")->trigger();
+    // A separator is grey in that mode.
+    const auto grey = [&] {
+        const int space = view->document()->find(QStringLiteral(" ")).selectionStart();
+        const QTextCharFormat f = RtfReader::formatAt(*view->document(), space);
+        return f.hasProperty(QTextFormat::ForegroundBrush);
+    };
+    ASSERT_TRUE(grey());
+    click(candidateList(), rowOf(candidateList(), QStringLiteral("Hrvatska.Dalmacija")));
+    EXPECT_FALSE(grey());
+    EXPECT_TRUE(highlighted(QStringLiteral("Dalmacija")));
+    QFile file(QStringLiteral("SARNA_tmp.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rtf = file.readAll();
+    EXPECT_FALSE(rtf.contains("\\cf1")) << "the file holds the plain text";
+    EXPECT_FALSE(rtf.contains("\\highlight2"));
+
+    const QTextDocument* shown = view->document();
+    click(candidateList(), rowOf(candidateList(), QStringLiteral("zaštita okoliša")));
+    EXPECT_EQ(view->document(), shown);
+    EXPECT_TRUE(highlighted(QStringLiteral("okoliša"), 0));
+    EXPECT_FALSE(highlighted(QStringLiteral("Dalmacija")));
+    EXPECT_EQ(selected(), QStringLiteral("Zaštitu okoliša"));
+}
+
 TEST_F(Suggestions, ExportWritesTheWholeListOrNothing) {
     openThesaurus();
     openDocument();
