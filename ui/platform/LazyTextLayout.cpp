@@ -346,8 +346,11 @@ qreal LazyTextLayout::prepare(qreal viewTop, qreal height, qreal margin) {
 void LazyTextLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
     const int length = document()->characterCount();
     const bool whole = from == 0 && charsAdded >= length - 1;
-    if (whole || static_cast<std::size_t>(document()->blockCount()) != heights.size() ||
-        textWidth() != width) {
+    const bool sameBlocks = static_cast<std::size_t>(document()->blockCount()) == heights.size();
+    if (whole && sameBlocks && textWidth() == width && measuredCount == 0) {
+        // Taking the document into a view announces it whole again: nothing is laid out that
+        // could be stale, and an estimate is corrected when its block is laid out.
+    } else if (whole || !sameBlocks || textWidth() != width) {
         rebuild();
         emit update(QRectF(0, 0, unbounded, unbounded));
     } else {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,6 +66,7 @@ bool RichTextView::loadFromData(const QByteArray& rtf) {
     // Taking a document measures it twice (for the new layout, then for the page width);
     // with layout off until the view is set up, it is measured once.
     fresh->setLayoutEnabled(false);
+    fresh->setPageSize(document()->pageSize()); // measured once, for the width it is shown in
     fresh->setDocumentLayout(new LazyTextLayout(fresh));
     setDocument(fresh);
     fresh->setLayoutEnabled(true);
@@ -207,6 +209,24 @@ void RichTextView::scrollContentsBy(int dx, int dy) {
         }
     }
     QTextEdit::scrollContentsBy(dx, dy);
+}
+
+void RichTextView::resizeEvent(QResizeEvent* event) {
+    // Another width lays the paragraphs out anew and estimates those not in view again: the
+    // line shown at the top stays there.
+    int top = -1;
+    if (lazyLayout() != nullptr && event->size().width() != event->oldSize().width() &&
+        verticalScrollBar()->value() > 0) {
+        top = cursorForPosition(QPoint(0, 0)).position();
+    }
+    QTextEdit::resizeEvent(event);
+    if (top < 0) {
+        return;
+    }
+    const QTextBlock block = document()->findBlock(top);
+    const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(top - block.position());
+    verticalScrollBar()->setValue(qRound(rect.top() + (line.isValid() ? line.y() : 0)));
 }
 
 void RichTextView::paintEvent(QPaintEvent* event) {

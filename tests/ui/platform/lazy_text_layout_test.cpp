@@ -79,6 +79,23 @@ TEST_F(LazyTextLayoutTest, AFarSelectionIsScrolledIntoViewAndHitWhereItIs) {
     EXPECT_LT(layout()->laidOutCount(), 100);
 }
 
+TEST_F(LazyTextLayoutTest, ANewWidthKeepsTheTopLineShown) {
+    load(longDocument(3000));
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 3);
+    view->viewport()->repaint();
+    const int top = positionAt(QPoint(0, 0));
+    for (const int width : {300, 600}) {
+        view->resize(width, 300);
+        view->viewport()->repaint();
+        const QTextBlock block = view->document()->findBlock(top);
+        const QTextLine line = block.layout()->lineForTextPosition(top - block.position());
+        const int shown = positionAt(QPoint(0, 0));
+        EXPECT_GE(shown, block.position() + line.textStart()) << width;
+        EXPECT_LE(shown, block.position() + line.textStart() + line.textLength()) << width;
+    }
+}
+
 TEST_F(LazyTextLayoutTest, ScrollingUpKeepsTheTextShownInPlace) {
     load(longDocument(3000));
     QScrollBar* bar = view->verticalScrollBar();
