@@ -23,7 +23,7 @@ const CPopuni* lexicon = nullptr;
 void Render(const CXmlTree& tree, const CDict& dict, const Commands& commands, uint8_t mode,
             const std::string& word, const std::string& lemma) {
     CRtfTraversal writer(fuzz::PathFor("view.rtf"), commands, dict);
-    switch (mode % 5) {
+    switch (mode % 6) {
     case 1:
         writer.render(tree, dict, CRtfTraversal::Mode::grey());
         break;
@@ -35,6 +35,9 @@ void Render(const CXmlTree& tree, const CDict& dict, const Commands& commands, u
         break;
     case 4:
         writer.render(tree, dict, CRtfTraversal::Mode::lemma(lemma));
+        break;
+    case 5:
+        writer.render(tree, dict, CRtfTraversal::Mode::spans({{0, 40}, {60, 200}}));
         break;
     default:
         writer.run(tree, dict);
@@ -48,6 +51,14 @@ void Render(const CXmlTree& tree, const CDict& dict, const Commands& commands, u
         (void)writer.treePositionAt(offset);
     }
     (void)writer.treePositionAt(-1);
+    const auto& tokens = writer.viewPositions();
+    for (std::size_t i = 0; i + 1 < tokens.size(); i += 7) {
+        const auto [first, end] =
+            writer.viewSpan(tokens[i].first->position, tokens[i + 1].first->position + 1);
+        if (first < 0 || end < first || end > viewLength) {
+            fuzz::Finding("a span of tokens maps outside the view");
+        }
+    }
     (void)writer.treePositionAt(viewLength + 1);
 }
 

@@ -6,6 +6,7 @@
 //     QTextEdit::setExtraSelections of the same runs on the same RTF, fully laid out, and the
 //     same selection;
 //   - a re-render ("Zasivi stop riječi", "Očisti formatiranja") vs the QPlainTextEdit;
+//   - the view's share of an open: the RTF written, read and shown, vs the QPlainTextEdit;
 //   - the open against a bare SAX pass over the file, as before.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_window_open
 #include "bench/common/BenchDocument.h"
@@ -72,6 +73,15 @@ void openRows(TDocumentForm& form, RichTextView& view, const fs::path& doc, bool
                            " Croatian document in the window until idle (full lexicon; ms) vs "
                            "a stock QPlainTextEdit given its text until idle",
                        m.ours, m.baseline, "<= 2", {real, dataOf(real, size)});
+    // The view's share of the open: the RTF just written, read and shown.
+    const QString rtf = QStringLiteral("SARNA_tmp.rtf");
+    const bench::CMedians shown = bench::AlternatingMediansOf(
+        runs, [&] { return bench::MsToIdle([&] { view.loadFromFile(rtf); }); },
+        [&] { return peer.show(text); });
+    bench::PrintResult(std::string("show the RTF of a ") + size +
+                           " Croatian document in the view (read, lay out, paint) until idle "
+                           "(ms) vs a stock QPlainTextEdit given its text until idle",
+                       shown.ours, shown.baseline, "<= 2", {real, dataOf(real, size)});
     if (withSax) {
         const bench::CMedians sax = bench::AlternatingMediansOf(
             runs, open, [&] { return bench::MsToIdle([&] { bench::BareSaxPass(doc.string()); }); });
