@@ -34,15 +34,8 @@ std::string OneField(std::string text) {
 
 CMedians AlternatingMedians(int runs, const std::function<void()>& ours,
                             const std::function<void()>& baseline) {
-    ours();
-    baseline();
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < runs; ++i) {
-        a.push_back(TimeMs(ours));
-        b.push_back(TimeMs(baseline));
-    }
-    return {Median(a), Median(b)};
+    return AlternatingMediansOf(
+        runs, [&] { return TimeMs(ours); }, [&] { return TimeMs(baseline); });
 }
 
 CMedians AlternatingMediansOf(int runs, const std::function<double()>& ours,
