@@ -1,7 +1,9 @@
 // Document window round trip on a 1 MB document: from a command (open, mode change, search)
-// to the view painted, against writing the RTF file alone (the part no view can avoid).
+// until the program is idle again, against writing the RTF file alone (the part no view can
+// avoid).
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_shell_document
 #include "bench/common/BenchResult.h"
+#include "bench/common/WindowIdle.h"
 #include "document/Commands.h"
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
@@ -200,32 +202,27 @@ int main(int argc, char** argv) {
                      static_cast<long long>(grey.size()), parse, load);
     }
 
+    // A blinking caret would keep the window from ever being idle.
+    QApplication::setCursorFlashTime(0);
     TDocumentForm form;
     form.show();
-    QCoreApplication::processEvents();
-    // Driven through its menu commands and widgets, as a user does.
-    auto* view = form.findChild<RichTextView*>(QStringLiteral("RichEdit1"));
-    const auto shown = [&] {
-        view->viewport()->repaint();
-        QCoreApplication::processEvents();
-    };
-    const auto command = [&](const char* name) {
+    bench::MsToIdle([] {});
+    // Driven through its menu commands and widgets, as a user does; each timed until the
+    // program is idle again.
+    const auto trigger = [&](const char* name) {
         form.findChild<QAction*>(QString::fromLatin1(name))->trigger();
-        shown();
+    };
+    const auto command = [&](const char* name, int runs) {
+        return bench::MedianMsToIdle(runs, [&] { trigger(name); });
     };
     const QString path = QString::fromStdString(docPath);
-    report("open 1MB document (vs parse+write)",
-           medianOf(3,
-                    [&] {
-                        form.openFile(path);
-                        shown();
-                    }),
-           parseWrite);
-    report("mode: plain (Ocisti formatiranja)",
-           medianOf(5, [&] { command("Ocistiformatiranja1"); }), write);
-    report("mode: grey stop words", medianOf(5, [&] { command("Zasivistoprijeci1"); }), writeGrey);
+    report("open 1MB document until idle (vs parse+write)",
+           bench::MedianMsToIdle(3, [&] { form.openFile(path); }), parseWrite);
+    report("mode: plain (Ocisti formatiranja) until idle", command("Ocistiformatiranja1", 5),
+           write);
+    report("mode: grey stop words until idle", command("Zasivistoprijeci1", 5), writeGrey);
     // Each mode against writing that mode's RTF.
-    report("mode: mark lemmas", medianOf(5, [&] { command("Oznacileme1"); }), writeLemmas);
+    report("mode: mark lemmas until idle", command("Oznacileme1", 5), writeLemmas);
     // The most frequent known word (of plain letters, so that it is typed as it is): F3 steps
     // through its many matches.
     std::string frequent;
@@ -245,7 +242,8 @@ int main(int argc, char** argv) {
         dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false);
         dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
-    command("Pronadjilemu1");
-    report("search: F3 word form", medianOf(5, [&] { command("Pronadjislijedeculemu1"); }), write);
+    trigger("Pronadjilemu1");
+    bench::MsToIdle([] {});
+    report("search: F3 word form until idle", command("Pronadjislijedeculemu1", 5), write);
     return 0;
 }

@@ -1,5 +1,5 @@
 // The document window with the full lexicon, each row timed until the program is idle again
-// (no layout step, repaint or timer left; bench/window/WindowIdle.h), alternating with a stock
+// (no layout step, repaint or timer left; bench/common/WindowIdle.h), alternating with a stock
 // Qt peer given the same text, medians of each:
 //   - opening a 1 MB and a 16 MB document vs a QPlainTextEdit given the document's text;
 //   - choosing a candidate (its runs highlighted, the first selected and centred) vs
@@ -11,7 +11,7 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_window_open
 #include "bench/common/BenchDocument.h"
 #include "bench/common/BenchResult.h"
-#include "bench/window/WindowIdle.h"
+#include "bench/common/WindowIdle.h"
 #include "document/OpenDocument.h"
 #include "indexing/Suggestions.h"
 #include "indexing/TermIndex.h"

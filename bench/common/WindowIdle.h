@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -55,6 +57,17 @@ inline double MsToIdle(const std::function<void()>& action, int quietMs = 60) {
     }
     QCoreApplication::instance()->removeEventFilter(&events);
     return last;
+}
+
+// The median of `runs` such timings.
+inline double MedianMsToIdle(int runs, const std::function<void()>& action) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(MsToIdle(action));
+    }
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n == 0 ? 0.0 : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
 
 } // namespace bench
