@@ -55,12 +55,24 @@ bool RichTextView::loadFromFile(const QString& path) {
 }
 
 bool RichTextView::loadFromData(const QByteArray& rtf) {
+    // The same text coloured otherwise (another display mode) keeps the document and the
+    // lines laid out; only the colours change.
+    if (shownShape != 0 && RtfReader::recolour(rtf, *document(), shownShape)) {
+        marked.clear();
+        moveCursor(QTextCursor::Start);
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+        viewport()->update();
+        return true;
+    }
     // A fresh document, filled while no layout watches it, is far quicker than editing the
     // shown one.
     auto* fresh = new QTextDocument(this);
     fresh->setUndoRedoEnabled(false);
     fresh->setDefaultFont(font());
-    const bool ok = RtfReader::read(rtf, *fresh);
+    quint64 shape = 0;
+    const bool ok = RtfReader::read(rtf, *fresh, &shape);
+    shownShape = ok ? shape : 0;
     // The editor frees a document it made itself; the ones made here are freed here.
     const QPointer<QTextDocument> old = document();
     // Taking a document measures it twice (for the new layout, then for the page width);

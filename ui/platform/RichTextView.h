@@ -21,6 +21,8 @@ public:
 
     // Replaces the whole content by the RTF in `path`; the view scrolls to the start and
     // the selection is lost. On failure (file unreadable, not RTF) the view is left empty.
+    // RTF that differs from the shown one only in its colours is laid over the document
+    // shown, without a new one.
     bool loadFromFile(const QString& path);
     bool loadFromData(const QByteArray& rtf);
 
@@ -54,6 +56,8 @@ private:
     qreal prepareMargin() const;
 
     QMenu* popupMenu = nullptr;
+    // The digest of the text and shapes shown (RtfReader::read), 0 for none.
+    quint64 shownShape = 0;
     // The blocks marked last, each with the formats it had before.
     std::vector<std::pair<int, QList<QTextLayout::FormatRange>>> marked;
 };

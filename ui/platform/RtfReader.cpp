@@ -294,10 +294,17 @@ bool breaksBlock(char16_t c) {
 
 class Parser {
 public:
-    Parser(const QByteArray& rtf, QTextDocument& target)
-        : data(rtf.constData()), size(rtf.size()), document(target), cursor(&target) {}
+    // `recolour`: the document already holds the text; only the colours are laid anew.
+    Parser(const QByteArray& rtf, QTextDocument& target, bool recolour = false)
+        : data(rtf.constData()), size(rtf.size()), document(target), cursor(&target),
+          overlayOnly(recolour) {}
 
     void run();
+    // Of the text, its blocks and their shapes, colours aside.
+    quint64 shape() const { return signature; }
+    int blocks() const { return blocksRead; }
+    // Lays the colours read over the document's blocks, in place of theirs.
+    void recolour();
 
 private:
     void appendChar(char16_t c);
@@ -355,6 +362,11 @@ private:
     std::vector<std::size_t> rangesEnd;
     std::size_t blockRanges = 0; // where the ranges of the block being read begin
     bool firstBlock = true;
+    const bool overlayOnly;
+    quint64 signature = 14695981039346656037ULL;
+    int blocksRead = 0;
+    void mix(quint64 value) { signature = (signature ^ value) * 1099511628211ULL; }
+    void mixBlock();
 
     // A document holds few distinct formats; reusing the same format object spares hashing
     // it again for every run. Colour formats are empty where the table lacks the colours.
@@ -578,9 +590,33 @@ void Parser::paragraphBreak() {
 
 // Writes the block read so far to the document. The properties in force at the end of a
 // paragraph are those of the paragraph.
+void Parser::mixBlock() {
+    mix(qHash(text));
+    const ParaProps& p = state.para;
+    mix(static_cast<quint64>(p.left) ^ (static_cast<quint64>(p.right) << 32));
+    mix(static_cast<quint64>(p.firstIndent) ^ (static_cast<quint64>(p.before) << 32));
+    mix(static_cast<quint64>(p.after) ^ (static_cast<quint64>(p.align) << 32));
+    for (const auto& [at, c] : shapes) {
+        mix(static_cast<quint64>(at) ^ (static_cast<quint64>(c.fontSize) << 32));
+        mix(static_cast<quint64>(c.bold) | c.italic << 1 | c.underline << 2 | c.strike << 3);
+    }
+    mix(0xB10C);
+}
+
 void Parser::finishBlock() {
     const int length = static_cast<int>(text.size());
     closeColours(length);
+    mixBlock();
+    ++blocksRead;
+    if (overlayOnly) {
+        rangesEnd.push_back(ranges.size());
+        blockRanges = ranges.size();
+        text.resize(0);
+        shapes.clear();
+        coloursStart = 0;
+        charsChanged = true;
+        return;
+    }
     if (firstBlock) {
         cursor.setBlockFormat(blockFormat());
         firstBlock = false;
@@ -805,8 +841,11 @@ bool isDigit(char c) {
 }
 
 void Parser::run() {
-    // One edit for the whole text: the document tells its watchers once, at the end.
-    cursor.beginEditBlock();
+    // One edit for the whole text: the document tells its watchers once, at the end. Laying
+    // colours anew edits nothing.
+    if (!overlayOnly) {
+        cursor.beginEditBlock();
+    }
     text.reserve(4096);
     while (pos < size) {
         const char ch = data[pos++];
@@ -832,8 +871,50 @@ void Parser::run() {
         }
     }
     finishBlock();
-    applyColours();
-    cursor.endEditBlock();
+    if (!overlayOnly) {
+        applyColours();
+        cursor.endEditBlock();
+    }
+}
+
+void Parser::recolour() {
+    QTextBlock block = document.begin();
+    if (!block.isValid()) {
+        return;
+    }
+    // The formats shared with the document's collection, as applyColours takes them.
+    const QList<QTextLayout::FormatRange> firstOwn = block.layout()->formats();
+    QList<QTextLayout::FormatRange> all;
+    for (const ColourFormat& f : colourFormats) {
+        all.append({0, 0, f.format});
+    }
+    if (!all.isEmpty()) {
+        block.layout()->setFormats(all);
+        const QList<QTextLayout::FormatRange> shared = block.layout()->formats();
+        for (qsizetype i = 0; i < shared.size() && i < all.size(); ++i) {
+            colourFormats[static_cast<std::size_t>(i)].format = shared[i].format;
+        }
+        block.layout()->setFormats(firstOwn);
+    }
+    std::size_t from = 0;
+    for (const std::size_t end : rangesEnd) {
+        if (!block.isValid()) {
+            break;
+        }
+        QList<QTextLayout::FormatRange> formats;
+        formats.reserve(static_cast<qsizetype>(end - from));
+        for (std::size_t i = from; i < end; ++i) {
+            const Range& r = ranges[i];
+            formats.append(
+                {r.start, r.length, colourFormats[static_cast<std::size_t>(r.format)].format});
+        }
+        // A block whose colours stay keeps its lines.
+        if (block.layout()->formats() != formats) {
+            block.layout()->setFormats(formats);
+        }
+        from = end;
+        block = block.next();
+    }
 }
 
 void Parser::openGroup() {
@@ -974,14 +1055,22 @@ void Parser::endColour() {
 
 } // namespace
 
-bool RtfReader::read(const QByteArray& rtf, QTextDocument& document) {
-    document.clear();
+namespace {
+
+bool isRtf(const QByteArray& rtf) {
     qsizetype start = 0;
     while (start < rtf.size() &&
            (rtf[start] == ' ' || rtf[start] == '\r' || rtf[start] == '\n' || rtf[start] == '\t')) {
         ++start;
     }
-    if (!rtf.mid(start, 5).startsWith("{\\rtf")) {
+    return rtf.mid(start, 5).startsWith("{\\rtf");
+}
+
+} // namespace
+
+bool RtfReader::read(const QByteArray& rtf, QTextDocument& document, quint64* shape) {
+    document.clear();
+    if (!isRtf(rtf)) {
         return false;
     }
     const bool undo = document.isUndoRedoEnabled();
@@ -989,6 +1078,22 @@ bool RtfReader::read(const QByteArray& rtf, QTextDocument& document) {
     Parser parser(rtf, document);
     parser.run();
     document.setUndoRedoEnabled(undo);
+    if (shape != nullptr) {
+        *shape = parser.shape();
+    }
+    return true;
+}
+
+bool RtfReader::recolour(const QByteArray& rtf, QTextDocument& document, quint64 shape) {
+    if (!isRtf(rtf)) {
+        return false;
+    }
+    Parser parser(rtf, document, true);
+    parser.run();
+    if (parser.shape() != shape || parser.blocks() != document.blockCount()) {
+        return false;
+    }
+    parser.recolour();
     return true;
 }
 

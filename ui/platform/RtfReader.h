@@ -26,7 +26,15 @@ class RtfReader {
 public:
     // Replaces the content of `document`. Returns false, leaving `document` empty, when the
     // bytes are not RTF at all (no leading "{\rtf").
-    static bool read(const QByteArray& rtf, QTextDocument& document);
+    // `shape`, when given, receives a digest of the text, its blocks and their shapes (all but
+    // the colours) for recolour().
+    static bool read(const QByteArray& rtf, QTextDocument& document, quint64* shape = nullptr);
+
+    // Lays the colours of `rtf` over `document` in place of the ones it has, when `rtf` holds
+    // the same text in the same blocks and shapes as the RTF that read() gave `shape` for: a
+    // display mode that only colours the text again keeps the document and the lines of every
+    // block whose colours stay. False, leaving `document` as it was, otherwise.
+    static bool recolour(const QByteArray& rtf, QTextDocument& document, quint64 shape);
 
     // The format the character at `position` is shown with: its character format with the
     // colour and highlight laid over its block. Empty outside the text.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -186,6 +187,36 @@ TEST_F(LazyTextLayoutTest, MarksLieOverTheReadersColoursAndGoAgain) {
     view->markRanges({}, mark);
     EXPECT_EQ(background(1), QColor());
     EXPECT_EQ(background(8), red);
+}
+
+// Another display mode of the same text only colours it again: the document and the lines
+// of the blocks whose colours stay are kept, and the view starts again at the top.
+TEST_F(LazyTextLayoutTest, ColoursAloneChangedKeepTheDocument) {
+    const QByteArray plain = header + "\\par\\fs22 Prvi red\\par\\fs22 Drugi red\\par}";
+    const QByteArray grey = header + "\\par\\fs22 Prvi\\cf1  \\cf0 red\\par\\fs22 Drugi red\\par}";
+    load(plain);
+    const QPointer<QTextDocument> shown = view->document();
+    view->selectRange(10, 3);
+    load(grey);
+    EXPECT_EQ(view->document(), shown);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    const auto foreground = [&](int position) {
+        return RtfReader::formatAt(*view->document(), position)
+            .hasProperty(QTextFormat::ForegroundBrush);
+    };
+    EXPECT_TRUE(foreground(5));
+    EXPECT_FALSE(foreground(11));
+    load(plain);
+    EXPECT_EQ(view->document(), shown);
+    EXPECT_FALSE(foreground(5));
+    // Another text, or another size, is another document.
+    load(header + "\\par\\fs22 Prvi red\\par\\fs44 Drugi red\\par}");
+    EXPECT_TRUE(shown.isNull()) << "the old document is gone";
+    EXPECT_EQ(view->document()->toPlainText(), QStringLiteral("\nPrvi red\nDrugi red\n"));
+    const QPointer<QTextDocument> bigger = view->document();
+    load(header + "\\par\\fs22 Prvi red\\par\\fs44 Drugi redak\\par}");
+    EXPECT_TRUE(bigger.isNull());
+    EXPECT_TRUE(view->document()->toPlainText().contains(QStringLiteral("redak")));
 }
 
 } // namespace

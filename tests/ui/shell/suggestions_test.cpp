@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -137,7 +138,7 @@ TEST_F(Suggestions, ChoosingACandidateMarksThePlainTextInPlace) {
     EXPECT_FALSE(rtf.contains("\\cf1")) << "the file holds the plain text";
     EXPECT_FALSE(rtf.contains("\\highlight2"));
 
-    const QTextDocument* shown = view->document();
+    const QPointer<QTextDocument> shown = view->document();
     click(candidateList(), rowOf(candidateList(), QStringLiteral("zaštita okoliša")));
     EXPECT_EQ(view->document(), shown);
     EXPECT_TRUE(highlighted(QStringLiteral("okoliša"), 0));
