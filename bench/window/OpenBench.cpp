@@ -73,11 +73,16 @@ void openRows(TDocumentForm& form, RichTextView& view, const fs::path& doc, bool
                            " Croatian document in the window until idle (full lexicon; ms) vs "
                            "a stock QPlainTextEdit given its text until idle",
                        m.ours, m.baseline, "<= 2", {real, dataOf(real, size)});
-    // The view's share of the open: the RTF just written, read and shown.
+    // The view's share of the open: the RTF just written, read and shown as a new document
+    // (an empty view first, so that it is not taken for a mode that only colours it again).
     const QString rtf = QStringLiteral("SARNA_tmp.rtf");
-    const bench::CMedians shown = bench::AlternatingMediansOf(
-        runs, [&] { return bench::MsToIdle([&] { view.loadFromFile(rtf); }); },
-        [&] { return peer.show(text); });
+    const auto show = [&] {
+        view.loadFromData({});
+        bench::MsToIdle([] {});
+        return bench::MsToIdle([&] { view.loadFromFile(rtf); });
+    };
+    const bench::CMedians shown =
+        bench::AlternatingMediansOf(runs, show, [&] { return peer.show(text); });
     bench::PrintResult(std::string("show the RTF of a ") + size +
                            " Croatian document in the view (read, lay out, paint) until idle "
                            "(ms) vs a stock QPlainTextEdit given its text until idle",

@@ -313,7 +313,9 @@ private:
     void closeColours(int end);
     void paragraphBreak();
     void finishBlock();
-    void applyColours();
+    void insertBlock(int length);
+    void shareColourFormats(QTextBlock block);
+    void layColours(bool replace);
     void openGroup();
     void closeGroup();
     void readControlWord();
@@ -537,16 +539,15 @@ void Parser::appendPlain(qsizetype end) {
     }
 }
 
-// Lays the colour ranges over their blocks. This goes before the edit ends, so that a layout
-// already watching the document lays them out with the text.
-void Parser::applyColours() {
-    QTextBlock block = document.begin();
-    if (ranges.empty() || !block.isValid()) {
+// Takes the colour formats from the document's format collection: each block's formats are
+// looked up there, and with the collection's own objects the lookup is a pointer comparison
+// instead of comparing the properties. Handing all formats to one block once returns those
+// objects; the block gets its own formats back.
+void Parser::shareColourFormats(QTextBlock block) {
+    if (colourFormats.empty()) {
         return;
     }
-    // Each block's formats are looked up in the document's format collection; with the
-    // collection's own objects the lookup is a pointer comparison instead of comparing the
-    // properties. Handing all formats to one block once returns those objects.
+    const QList<QTextLayout::FormatRange> own = block.layout()->formats();
     QList<QTextLayout::FormatRange> all;
     all.reserve(static_cast<qsizetype>(colourFormats.size()));
     for (const ColourFormat& f : colourFormats) {
@@ -559,14 +560,23 @@ void Parser::applyColours() {
             colourFormats[static_cast<std::size_t>(i)].format = shared[i].format;
         }
     }
-    block.layout()->clearFormats();
+    block.layout()->setFormats(own);
+}
 
+// Lays the colour ranges over their blocks, block by block; `replace`: in place of the colours
+// a block has (a block whose colours stay keeps its lines), else over blocks without any.
+void Parser::layColours(bool replace) {
+    QTextBlock block = document.begin();
+    if (!block.isValid() || (ranges.empty() && !replace)) {
+        return;
+    }
+    shareColourFormats(block);
     std::size_t from = 0;
     for (const std::size_t end : rangesEnd) {
         if (!block.isValid()) {
             break;
         }
-        if (end > from) {
+        if (end > from || replace) {
             QList<QTextLayout::FormatRange> formats;
             formats.reserve(static_cast<qsizetype>(end - from));
             for (std::size_t i = from; i < end; ++i) {
@@ -574,7 +584,9 @@ void Parser::applyColours() {
                 formats.append(
                     {r.start, r.length, colourFormats[static_cast<std::size_t>(r.format)].format});
             }
-            block.layout()->setFormats(formats);
+            if (!replace || block.layout()->formats() != formats) {
+                block.layout()->setFormats(formats);
+            }
         }
         from = end;
         block = block.next();
@@ -588,8 +600,7 @@ void Parser::paragraphBreak() {
     finishBlock();
 }
 
-// Writes the block read so far to the document. The properties in force at the end of a
-// paragraph are those of the paragraph.
+// The block read so far into the digest: its text, paragraph properties and shapes.
 void Parser::mixBlock() {
     mix(qHash(text));
     const ParaProps& p = state.para;
@@ -603,38 +614,15 @@ void Parser::mixBlock() {
     mix(0xB10C);
 }
 
+// Ends the block read so far (writing it to the document unless only colours are read). The
+// properties in force at the end of a paragraph are those of the paragraph.
 void Parser::finishBlock() {
     const int length = static_cast<int>(text.size());
     closeColours(length);
     mixBlock();
     ++blocksRead;
-    if (overlayOnly) {
-        rangesEnd.push_back(ranges.size());
-        blockRanges = ranges.size();
-        text.resize(0);
-        shapes.clear();
-        coloursStart = 0;
-        charsChanged = true;
-        return;
-    }
-    if (firstBlock) {
-        cursor.setBlockFormat(blockFormat());
-        firstBlock = false;
-    } else {
-        cursor.insertBlock(blockFormat(), noCharFormat);
-    }
-    if (length > 0) {
-        if (shapes.size() == 1) {
-            cursor.insertText(text, shapeFormat(shapes.front().second));
-        } else {
-            for (std::size_t i = 0; i < shapes.size(); ++i) {
-                const int from = shapes[i].first;
-                const int to = i + 1 < shapes.size() ? shapes[i + 1].first : length;
-                if (to > from) {
-                    cursor.insertText(text.sliced(from, to - from), shapeFormat(shapes[i].second));
-                }
-            }
-        }
+    if (!overlayOnly) {
+        insertBlock(length);
     }
     rangesEnd.push_back(ranges.size());
     blockRanges = ranges.size();
@@ -642,6 +630,29 @@ void Parser::finishBlock() {
     shapes.clear();
     coloursStart = 0;
     charsChanged = true;
+}
+
+void Parser::insertBlock(int length) {
+    if (firstBlock) {
+        cursor.setBlockFormat(blockFormat());
+        firstBlock = false;
+    } else {
+        cursor.insertBlock(blockFormat(), noCharFormat);
+    }
+    if (length == 0) {
+        return;
+    }
+    if (shapes.size() == 1) {
+        cursor.insertText(text, shapeFormat(shapes.front().second));
+        return;
+    }
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const int from = shapes[i].first;
+        const int to = i + 1 < shapes.size() ? shapes[i + 1].first : length;
+        if (to > from) {
+            cursor.insertText(text.sliced(from, to - from), shapeFormat(shapes[i].second));
+        }
+    }
 }
 
 void Parser::controlWord(std::string_view word, bool hasParam, int param) {
@@ -872,49 +883,15 @@ void Parser::run() {
     }
     finishBlock();
     if (!overlayOnly) {
-        applyColours();
+        // Before the edit ends, so that a layout already watching the document lays the
+        // colours out with the text.
+        layColours(false);
         cursor.endEditBlock();
     }
 }
 
 void Parser::recolour() {
-    QTextBlock block = document.begin();
-    if (!block.isValid()) {
-        return;
-    }
-    // The formats shared with the document's collection, as applyColours takes them.
-    const QList<QTextLayout::FormatRange> firstOwn = block.layout()->formats();
-    QList<QTextLayout::FormatRange> all;
-    for (const ColourFormat& f : colourFormats) {
-        all.append({0, 0, f.format});
-    }
-    if (!all.isEmpty()) {
-        block.layout()->setFormats(all);
-        const QList<QTextLayout::FormatRange> shared = block.layout()->formats();
-        for (qsizetype i = 0; i < shared.size() && i < all.size(); ++i) {
-            colourFormats[static_cast<std::size_t>(i)].format = shared[i].format;
-        }
-        block.layout()->setFormats(firstOwn);
-    }
-    std::size_t from = 0;
-    for (const std::size_t end : rangesEnd) {
-        if (!block.isValid()) {
-            break;
-        }
-        QList<QTextLayout::FormatRange> formats;
-        formats.reserve(static_cast<qsizetype>(end - from));
-        for (std::size_t i = from; i < end; ++i) {
-            const Range& r = ranges[i];
-            formats.append(
-                {r.start, r.length, colourFormats[static_cast<std::size_t>(r.format)].format});
-        }
-        // A block whose colours stay keeps its lines.
-        if (block.layout()->formats() != formats) {
-            block.layout()->setFormats(formats);
-        }
-        from = end;
-        block = block.next();
-    }
+    layColours(true);
 }
 
 void Parser::openGroup() {
