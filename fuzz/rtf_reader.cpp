@@ -26,10 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const fuzz::MemoryBound bound(size, 512, int64_t{32} << 20);
     const QByteArray rtf(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QTextDocument document;
-    if (!RtfReader::read(rtf, document) && !document.isEmpty()) {
+    quint64 shape = 0;
+    const bool read = RtfReader::read(rtf, document, &shape);
+    if (!read && !document.isEmpty()) {
         fuzz::Finding("refused bytes left text in the document");
     }
-    (void)document.toPlainText();
+    const QString text = document.toPlainText();
+    // The same bytes coloured again keep the text; so does an RTF that does not match.
+    if (read && !RtfReader::recolour(rtf, document, shape)) {
+        fuzz::Finding("the RTF just read does not match its own digest");
+    }
+    (void)RtfReader::recolour(rtf.left(rtf.size() / 2), document, shape);
+    if (document.toPlainText() != text) {
+        fuzz::Finding("recolouring changed the text");
+    }
     (void)ToCp1250(FromCp1250(rtf.toStdString()));
     return 0;
 }
