@@ -134,6 +134,18 @@ void RichTextView::selectRange(int start, int length) {
     c.setPosition(to, QTextCursor::KeepAnchor);
     setTextCursor(c);
     ensureCursorVisible();
+    // The scroll went by estimated heights of the paragraphs between the old place and the
+    // selection; measured now, they may have moved it: once more, exactly.
+    if (LazyTextLayout* layout = lazyLayout()) {
+        QScrollBar* bar = verticalScrollBar();
+        {
+            const QSignalBlocker quiet(bar);
+            bar->setValue(
+                qRound(layout->prepare(bar->value(), viewport()->height(), prepareMargin())));
+        }
+        viewport()->update();
+        ensureCursorVisible();
+    }
 }
 
 int RichTextView::selectionStart() const {

@@ -66,18 +66,33 @@ TEST_F(LazyTextLayoutTest, LaysOutOnlyWhatIsInSight) {
     EXPECT_GT(view->verticalScrollBar()->maximum(), 3000 * 40);
 }
 
+// Paragraphs of wide letters take far more lines than their length suggests; the selection is
+// still shown where it is.
+QByteArray wideDocument(int count) {
+    QByteArray rtf = header;
+    for (int i = 0; i < count; ++i) {
+        rtf += "\\par\\fs22 p" + QByteArray::number(i);
+        for (int w = 0; w < 12; ++w) {
+            rtf += " WWWWMMMMWWWW";
+        }
+    }
+    return rtf + "\\par \\par \\par}";
+}
+
 TEST_F(LazyTextLayoutTest, AFarSelectionIsScrolledIntoViewAndHitWhereItIs) {
-    load(longDocument(3000));
-    const int start = view->document()->find(QStringLiteral("p2500 ")).selectionStart();
-    ASSERT_GT(start, 0);
-    view->selectRange(start, 5);
-    view->viewport()->repaint();
-    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("p2500"));
-    const QRect caret = view->cursorRect();
-    EXPECT_TRUE(view->viewport()->rect().contains(caret.center())) << caret.y();
-    // The layout hits the characters it drew there.
-    EXPECT_EQ(positionAt(caret.center()), start + 5);
-    EXPECT_LT(layout()->laidOutCount(), 100);
+    for (const QByteArray& rtf : {longDocument(3000), wideDocument(3000)}) {
+        load(rtf);
+        const int start = view->document()->find(QStringLiteral("p2500 ")).selectionStart();
+        ASSERT_GT(start, 0);
+        view->selectRange(start, 5);
+        view->viewport()->repaint();
+        EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("p2500"));
+        const QRect caret = view->cursorRect();
+        EXPECT_TRUE(view->viewport()->rect().contains(caret.center())) << caret.y();
+        // The layout hits the characters it drew there.
+        EXPECT_EQ(positionAt(caret.center()), start + 5);
+        EXPECT_LT(layout()->laidOutCount(), 100);
+    }
 }
 
 TEST_F(LazyTextLayoutTest, ANewWidthKeepsTheTopLineShown) {
