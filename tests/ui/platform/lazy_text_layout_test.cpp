@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -93,6 +94,30 @@ TEST_F(LazyTextLayoutTest, AFarSelectionIsScrolledIntoViewAndHitWhereItIs) {
         EXPECT_EQ(positionAt(caret.center()), start + 5);
         EXPECT_LT(layout()->laidOutCount(), 100);
     }
+}
+
+// Keys move through paragraphs not laid out yet as through the others: Page Down goes on, the
+// caret stays in view, and Ctrl+A with a copy takes the whole text.
+TEST_F(LazyTextLayoutTest, KeysAndCopyReachTheWholeDocument) {
+    load(longDocument(2000));
+    view->setFocus();
+    int previous = view->textCursor().position();
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(view->viewport(), Qt::Key_PageDown);
+        view->viewport()->repaint();
+        const int now = view->textCursor().position();
+        EXPECT_GT(now, previous) << i;
+        EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect().center())) << i;
+        previous = now;
+    }
+    QTest::keyClick(view->viewport(), Qt::Key_End, Qt::ControlModifier);
+    view->viewport()->repaint();
+    EXPECT_EQ(view->textCursor().position(), view->document()->characterCount() - 1);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cursorRect().center()));
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    QTest::keyClick(view->viewport(), Qt::Key_A, Qt::ControlModifier);
+    view->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), view->document()->toPlainText());
 }
 
 TEST_F(LazyTextLayoutTest, ANewWidthKeepsTheTopLineShown) {
