@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -257,6 +259,51 @@ TEST_F(LazyTextLayoutTest, ColoursAloneChangedKeepTheDocument) {
     load(header + "\\par\\fs22 Prvi red\\par\\fs44 Drugi redak\\par}");
     EXPECT_TRUE(bigger.isNull());
     EXPECT_TRUE(view->document()->toPlainText().contains(QStringLiteral("redak")));
+}
+
+// What a widget repainted.
+class Paints : public QObject {
+public:
+    int count = 0;
+    QRegion region;
+    void clear() {
+        count = 0;
+        region = {};
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// A new document paints the view once; marks out of sight paint nothing, marks in sight only
+// the paragraph they lie in.
+TEST_F(LazyTextLayoutTest, RepaintsOnlyWhatChanged) {
+    Paints paints;
+    view->viewport()->installEventFilter(&paints);
+    load(longDocument(3000));
+    QCoreApplication::processEvents();
+    EXPECT_LE(paints.count, 2);
+    paints.clear();
+    QTextCharFormat mark;
+    mark.setBackground(QColor(0, 0, 255));
+    const int far = view->document()->find(QStringLiteral("p2000 ")).selectionStart();
+    view->markRanges({{far, far + 5}}, mark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+    const QTextBlock second = view->document()->findBlockByNumber(2);
+    view->markRanges({{second.position(), second.position() + 3}}, mark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 1);
+    const QRect block =
+        view->document()->documentLayout()->blockBoundingRect(second).toAlignedRect();
+    EXPECT_TRUE(block.adjusted(-1, -1, 1, 1).contains(paints.region.boundingRect()))
+        << paints.region.boundingRect().y() << " " << paints.region.boundingRect().height();
 }
 
 } // namespace
