@@ -66,13 +66,15 @@ void openRows(TDocumentForm& form, RichTextView& view, const fs::path& doc, bool
     form.openFile(path);
     const QString text = view.document()->toPlainText();
     CPlainPeer peer(view.size());
+    const auto print = [&](const std::string& workload, const bench::CMedians& m,
+                           const char* goal) {
+        bench::PrintResult(workload, m.ours, m.baseline, goal, {real, dataOf(real, size)});
+    };
+    const std::string document = std::string(size) + " Croatian document";
+    const std::string plainPeer = "a stock QPlainTextEdit given its text until idle";
     const auto open = [&] { return bench::MsToIdle([&] { form.openFile(path); }); };
-    const bench::CMedians m =
-        bench::AlternatingMediansOf(runs, open, [&] { return peer.show(text); });
-    bench::PrintResult(std::string("open ") + size +
-                           " Croatian document in the window until idle (full lexicon; ms) vs "
-                           "a stock QPlainTextEdit given its text until idle",
-                       m.ours, m.baseline, "<= 2", {real, dataOf(real, size)});
+    print("open " + document + " in the window until idle (full lexicon; ms) vs " + plainPeer,
+          bench::AlternatingMediansOf(runs, open, [&] { return peer.show(text); }), "<= 2");
     // The view's share of the open: the RTF just written, read and shown as a new document
     // (an empty view first, so that it is not taken for a mode that only colours it again).
     const QString rtf = QStringLiteral("SARNA_tmp.rtf");
@@ -81,19 +83,13 @@ void openRows(TDocumentForm& form, RichTextView& view, const fs::path& doc, bool
         bench::MsToIdle([] {});
         return bench::MsToIdle([&] { view.loadFromFile(rtf); });
     };
-    const bench::CMedians shown =
-        bench::AlternatingMediansOf(runs, show, [&] { return peer.show(text); });
-    bench::PrintResult(std::string("show the RTF of a ") + size +
-                           " Croatian document in the view (read, lay out, paint) until idle "
-                           "(ms) vs a stock QPlainTextEdit given its text until idle",
-                       shown.ours, shown.baseline, "<= 2", {real, dataOf(real, size)});
+    print("show the RTF of a " + document +
+              " in the view (read, lay out, paint) until idle (ms) vs " + plainPeer,
+          bench::AlternatingMediansOf(runs, show, [&] { return peer.show(text); }), "<= 2");
     if (withSax) {
-        const bench::CMedians sax = bench::AlternatingMediansOf(
-            runs, open, [&] { return bench::MsToIdle([&] { bench::BareSaxPass(doc.string()); }); });
-        bench::PrintResult(std::string("open ") + size +
-                               " Croatian document in the window until idle (full lexicon; ms) "
-                               "vs bare SAX pass",
-                           sax.ours, sax.baseline, "<= 4", {real, dataOf(real, size)});
+        const auto sax = [&] { return bench::MsToIdle([&] { bench::BareSaxPass(doc.string()); }); };
+        print("open " + document + " in the window until idle (full lexicon; ms) vs bare SAX pass",
+              bench::AlternatingMediansOf(runs, open, sax), "<= 4");
     }
 }
 
