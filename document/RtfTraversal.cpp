@@ -47,7 +47,7 @@ void CRtfTraversal::paragraph() {
     ++viewCount;
 }
 
-void CRtfTraversal::word(const std::string& t, std::size_t from, std::size_t to) {
+void CRtfTraversal::word(std::string_view t, std::size_t from, std::size_t to) {
     // A word token is letters and digits only: nothing to escape, no line break to leave out.
     to = std::min(to, t.size());
     if (from >= to) {
@@ -61,7 +61,7 @@ void CRtfTraversal::word(const std::string& t, std::size_t from, std::size_t to)
     viewCount += static_cast<int32_t>(to - from);
 }
 
-void CRtfTraversal::text(const std::string& t, std::size_t from, std::size_t to) {
+void CRtfTraversal::text(std::string_view t, std::size_t from, std::size_t to) {
     to = std::min(to, t.size());
     if (from >= to) {
         return;

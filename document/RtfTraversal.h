@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,9 +104,9 @@ protected:
 private:
     void control(const char* word);       // a control word that needs a delimiter before text
     void controlSpaced(const char* word); // a control word written with its delimiting space
-    void text(const std::string& t, std::size_t from = 0, std::size_t to = std::string::npos);
+    void text(std::string_view t, std::size_t from = 0, std::size_t to = std::string_view::npos);
     // text() for a word token, whose bytes need no escape.
-    void word(const std::string& t, std::size_t from = 0, std::size_t to = std::string::npos);
+    void word(std::string_view t, std::size_t from = 0, std::size_t to = std::string_view::npos);
     void paragraph();
     bool inHighlightedRun(int32_t position);
     void knownWord(const CXmlTree::CData& data, const CXmlTree::CNode* node);

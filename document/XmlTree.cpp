@@ -7,8 +7,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <libxml/parser.h>
@@ -36,6 +38,7 @@ class SpellingCache {
 public:
     struct Record {
         const CDict::FormEntry* entry;
+        uint32_t word;      // index of the spelling among the tree's words
         std::size_t offset; // of the spelling in the byte store
         uint32_t length;
         int32_t pending; // repeats to count
@@ -78,11 +81,12 @@ public:
     }
 
     // `s` is not in the cache yet.
-    void insert(std::string_view s, uint32_t h, const CDict::FormEntry* entry, int32_t pending) {
+    void insert(std::string_view s, uint32_t h, const CDict::FormEntry* entry, uint32_t word,
+                int32_t pending) {
         if ((records.size() + 1) * 2 > slots.size()) {
             grow();
         }
-        records.push_back(Record{entry, keys.size(), static_cast<uint32_t>(s.size()), pending,
+        records.push_back(Record{entry, word, keys.size(), static_cast<uint32_t>(s.size()), pending,
                                  entry->second.unknown});
         keys.append(s);
         place(Slot{h, static_cast<uint32_t>(records.size())});
@@ -126,10 +130,12 @@ private:
 struct CXmlTree::Reader {
     CXmlTree& tree;
     xmlParserCtxtPtr ctxt = nullptr;
-    // Open elements with their last child so far, the append point.
+    // Open elements with their last child so far (indexes of nodes; none for the root's
+    // place and for no child yet).
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
     struct Open {
-        CNode* node;
-        CNode* lastChild;
+        std::size_t node;
+        std::size_t lastChild;
     };
     std::vector<Open> openNodes;
     std::string pendingText;
@@ -142,7 +148,7 @@ struct CXmlTree::Reader {
     StyleTableReader::CStream* styles = nullptr;
     int32_t currentStyle = 0; // the last "styleNum" met, 0 before any
     struct SpanCandidate {
-        std::size_t cells; // nodes made up to the end of the run
+        std::size_t nodes; // nodes made up to the end of the run
         int32_t style;
     };
     std::vector<SpanCandidate> candidates;
@@ -151,10 +157,6 @@ struct CXmlTree::Reader {
     std::exception_ptr error;
     CPodaci record;
     SpellingCache spellings;
-    // Leaves in document order: a token node when it is made, an element when it closes
-    // without children.
-    CNode chainHead;
-    CNode* lastLeaf = &chainHead;
 
     explicit Reader(CXmlTree& t) : tree(t) {}
 
@@ -169,24 +171,44 @@ struct CXmlTree::Reader {
         }
     }
 
-    void append(CNode* node) {
+    // A new node as the last child of the innermost open element.
+    void append(int32_t type, uint32_t index) {
         Open& parent = openNodes.back();
-        if (parent.lastChild) {
-            parent.lastChild->nextSibling = node;
-        } else {
-            parent.node->firstChild = node;
+        if (parent.lastChild != none) {
+            // Only the root's place is reopened: a second document hangs beside the first.
+            tree.nodes[parent.lastChild].ref &= ~lastChildFlag;
         }
-        parent.lastChild = node;
+        parent.lastChild = tree.nodes.size();
+        tree.addNode(type, pos(), index);
     }
 
-    void addLeaf(CNode* node) {
-        lastLeaf->nextLeaf = node;
-        lastLeaf = node;
+    void close() {
+        const Open& closed = openNodes.back();
+        if (closed.lastChild != none) {
+            tree.nodes[closed.lastChild].ref |= lastChildFlag;
+        }
+        if (closed.node != none) {
+            tree.elements[tree.nodes[closed.node].ref & indexMask].end =
+                static_cast<uint32_t>(tree.nodes.size());
+        }
+        openNodes.pop_back();
     }
 
     int32_t pos() const { return static_cast<int32_t>(position); }
 
-    const CDict::FormEntry* lookUp(std::string_view spelling, int32_t& type) {
+    void openElement(std::string_view name, int32_t styleNum) {
+        const auto index = static_cast<uint32_t>(tree.elements.size());
+        if (index > indexMask) {
+            throw xError("dokument je predugačak.");
+        }
+        tree.elements.push_back({tree.elementName(name), styleNum, 0});
+        const std::size_t node = tree.nodes.size();
+        append(element, index);
+        openNodes.push_back({node, none});
+    }
+
+    // The index of the spelling's entry among the tree's words.
+    uint32_t lookUp(std::string_view spelling, int32_t& type) {
         // Every occurrence of a form has the same lookup result: repeats are counted in the
         // dictionary at the end (countRepeats) without looking the form up again. Most
         // repeats are spelt the same way, so the spelling finds the entry without lower-casing
@@ -197,7 +219,7 @@ struct CXmlTree::Reader {
             if (seen->unknown) {
                 type = unknownWord;
             }
-            return seen->entry;
+            return seen->word;
         }
         record.word.resize(spelling.size());
         for (std::size_t i = 0; i < spelling.size(); ++i) {
@@ -214,11 +236,16 @@ struct CXmlTree::Reader {
             entry = tree.dict->addWord(record, !found);
             pending = 0;
         }
-        spellings.insert(spelling, h, entry, pending);
+        const auto word = static_cast<uint32_t>(tree.wordEntries.size());
+        if (word > indexMask) {
+            throw xError("dokument je predugačak.");
+        }
+        tree.wordEntries.push_back(entry);
+        spellings.insert(spelling, h, entry, word, pending);
         if (entry->second.unknown) {
             type = unknownWord;
         }
-        return entry;
+        return word;
     }
 
     // The dictionary as if every repeat had been counted when it was read.
@@ -228,23 +255,18 @@ struct CXmlTree::Reader {
         }
     }
 
-    CNode* addToken(int32_t kind) {
-        CNode* node = tree.newNode(kind, pos());
-        append(node);
-        addLeaf(node);
-        return node;
-    }
-
     void addWord(std::size_t from, std::size_t length) {
         const std::string_view text(pendingText.data() + from, length);
-        CData* data = addToken(CToken::word)->data;
-        data->dictEntry = lookUp(text, data->type);
-        tree.setText(*data, text.data(), text.size());
+        int32_t type = CToken::word;
+        const uint32_t word = lookUp(text, type);
+        append(type, word);
+        tree.tokenText.append(text.data(), text.size());
         position += static_cast<int64_t>(length);
     }
 
     void addSeparator(char c) {
-        addToken(CToken::separator)->data->text.assign(1, c);
+        append(CToken::separator, 0);
+        tree.tokenText.push_back(c);
         ++position;
     }
 
@@ -262,12 +284,11 @@ struct CXmlTree::Reader {
         if (styles) {
             position += 2;
             if (currentStyle > 0) {
-                candidates.push_back({tree.cellCount, currentStyle});
+                candidates.push_back({tree.nodes.size(), currentStyle});
             }
         } else if (currentHtmlTag != "span") {
             position += 2;
         }
-        tree.tokenBytes += pendingText.size();
         pendingText.clear();
         if (position > std::numeric_limits<int32_t>::max()) {
             if (!candidates.empty()) {
@@ -284,13 +305,6 @@ struct CXmlTree::Reader {
 namespace {
 
 using Reader = CXmlTree::Reader;
-
-// A string whose bytes sit in its own (small-string) buffer has no memory of its own.
-bool ownsNothing(const std::string& s) {
-    const auto* self = reinterpret_cast<const char*>(&s);
-    const std::less<const char*> before;
-    return !before(s.data(), self) && before(s.data(), self + sizeof s);
-}
 
 // Strict decimal integer; false for anything else.
 bool toInt(const char* s, int32_t& out) {
@@ -440,11 +454,7 @@ struct ReaderCallbacks {
             if (r->inStyles != 0) {
                 return;
             }
-            CXmlTree::CNode* node = r->tree.newNode(CXmlTree::element, r->pos());
-            r->tree.setText(*node->data, elementName, std::strlen(elementName));
-            node->data->styleNum = styleNum;
-            r->append(node);
-            r->openNodes.push_back({node, nullptr});
+            r->openElement(elementName, styleNum);
         } catch (...) {
             r->fail(std::current_exception());
         }
@@ -461,11 +471,7 @@ struct ReaderCallbacks {
             }
             r->flush();
             if (r->inStyles == 0 && r->openNodes.size() > 1) {
-                CXmlTree::CNode* closed = r->openNodes.back().node;
-                r->openNodes.pop_back();
-                if (!closed->firstChild) {
-                    r->addLeaf(closed);
-                }
+                r->close();
             }
         } catch (...) {
             r->fail(std::current_exception());
@@ -520,58 +526,54 @@ struct ReaderCallbacks {
 
 CXmlTree::CXmlTree(const Commands& tableOfStyles, const CPopuni& lexiconToUse)
     : commands(&tableOfStyles), lexicon(&lexiconToUse),
-      toIso(std::make_unique<CStringUtils::CStringConverter>("UTF-8", "ISO-8859-2")) {
-    leafHead.position = -1;
+      toIso(std::make_unique<CStringUtils::CStringConverter>("UTF-8", "ISO-8859-2")) {}
+
+CXmlTree::~CXmlTree() = default;
+
+template <class T> void CXmlTree::CRecords<T>::grow(std::size_t needed) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const std::size_t grown = std::max({needed, room + room / 2, std::size_t{4096}});
+    void* moved = std::realloc(items, grown * sizeof(T));
+    if (!moved) {
+        throw std::bad_alloc();
+    }
+    items = static_cast<T*>(moved);
+    room = grown;
 }
 
-CXmlTree::~CXmlTree() {
-    for (CData* data : heapTexts) {
-        std::destroy_at(&data->text);
+void CXmlTree::addNode(int32_t type, int32_t position, uint32_t index) {
+    // Node indexes, and the text offsets below the 32-bit positions, fit in 32 bits.
+    if (nodes.size() >= std::numeric_limits<uint32_t>::max() - 1) {
+        throw xError("dokument je predugačak.");
     }
-    for (const Block& block : blocks) {
-        std::allocator<Cell>().deallocate(block.cells, block.size);
-    }
+    CNode node;
+    node.position = position;
+    node.textStart = static_cast<uint32_t>(tokenText.size());
+    node.ref = static_cast<uint32_t>(type) << kindShift | index;
+    nodes.push_back(node);
 }
 
-CXmlTree::CNode* CXmlTree::newNode(int32_t type, int32_t position) {
-    if (nextCell == blockEnd) {
-        // Blocks grow with the document, up to a fixed size.
-        const std::size_t size = std::min<std::size_t>(std::max<std::size_t>(cellCount, 256), 8192);
-        blocks.reserve(blocks.size() + 1);
-        blocks.push_back({std::allocator<Cell>().allocate(size), size});
-        nextCell = blocks.back().cells;
-        blockEnd = nextCell + size;
+uint32_t CXmlTree::elementName(std::string_view name) {
+    // Documents use a handful of names; the last few are looked at first.
+    for (std::size_t i = names.size(); i > 0; --i) {
+        if (names[i - 1] == name) {
+            return static_cast<uint32_t>(i - 1);
+        }
     }
-    Cell* cell = new (nextCell) Cell();
-    ++nextCell;
-    ++cellCount;
-    cell->node.data = &cell->data;
-    cell->node.position = position;
-    cell->data.type = type;
-    return &cell->node;
-}
-
-void CXmlTree::setText(CData& data, const char* text, std::size_t length) {
-    // Listed first, so that the text is destroyed even when the assignment throws.
-    heapTexts.push_back(&data);
-    data.text.assign(text, length);
-    if (ownsNothing(data.text)) {
-        heapTexts.pop_back();
-    }
+    names.emplace_back(name);
+    return static_cast<uint32_t>(names.size() - 1);
 }
 
 void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     Reader reader(*this);
-    const bool hadDocument = root.firstChild != nullptr;
     read(fileName, targetDict, reader);
-    finishLeaves(reader, hadDocument);
+    finishLeaves(reader);
 }
 
 bool CXmlTree::parseWithStyles(const std::string& fileName, CDict& targetDict, Commands& styles) {
     Reader reader(*this);
     StyleTableReader::CStream stream;
     reader.styles = &stream;
-    const bool hadDocument = root.firstChild != nullptr;
     read(fileName, targetDict, reader);
     if (reader.undecided) {
         return false;
@@ -587,35 +589,32 @@ bool CXmlTree::parseWithStyles(const std::string& fileName, CDict& targetDict, C
     for (const Reader::SpanCandidate& c : reader.candidates) {
         const MyString& tag = styles.item(c.style - 1).htmlTag;
         if (tag.length() == 4 && std::memcmp(tag.c_str(), "span", 4) == 0) {
-            spans.push_back(c.cells);
+            spans.push_back(c.nodes);
         }
     }
     if (!spans.empty()) {
-        std::size_t index = 0;
         std::size_t next = 0;
         int32_t taken = 0;
-        for (const Block& block : blocks) {
-            for (std::size_t i = 0; i < block.size && index < cellCount; ++i, ++index) {
-                while (next < spans.size() && spans[next] <= index) {
-                    taken += 2;
-                    ++next;
-                }
-                block.cells[i].node.position -= taken;
+        for (std::size_t index = 0; index < nodes.size(); ++index) {
+            while (next < spans.size() && spans[next] <= index) {
+                taken += 2;
+                ++next;
             }
+            nodes[index].position -= taken;
         }
     }
-    finishLeaves(reader, hadDocument);
+    finishLeaves(reader);
     return true;
 }
 
 void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& reader) {
     dict = &targetDict;
     // A second document hangs beside the first.
-    CNode* rootLast = root.firstChild;
-    while (rootLast && rootLast->nextSibling) {
-        rootLast = rootLast->nextSibling;
+    std::size_t rootLast = Reader::none;
+    for (const CNode* n = top(); n; n = nextSibling(n)) {
+        rootLast = indexOf(n);
     }
-    reader.openNodes.push_back({&root, rootLast});
+    reader.openNodes.push_back({Reader::none, rootLast});
 
     // The plain (non-namespace) element events; only the five predefined entities, nothing a
     // document declares is ever expanded; parse errors are reported by the result.
@@ -675,6 +674,11 @@ void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& read
     }
     reader.ctxt = nullptr;
     SafeXml::FreeContext(ctxt);
+    // Elements still open (the style table began inside them, or the reading stopped) end
+    // with what was read.
+    while (!reader.openNodes.empty()) {
+        reader.close();
+    }
     reader.countRepeats();
     if (reader.undecided) {
         return;
@@ -690,67 +694,94 @@ void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& read
     }
 }
 
-void CXmlTree::finishLeaves(Reader& reader, bool hadDocument) {
-    if (hadDocument) {
-        // A second document hangs beside the first: chain the leaves of both.
-        chainLeaves();
-        return;
-    }
-    // Nodes still open (the style table began inside them) close now; only the innermost
-    // can be without children, and nothing was read after it.
-    if (reader.openNodes.size() > 1 && !reader.openNodes.back().node->firstChild) {
-        reader.addLeaf(reader.openNodes.back().node);
-    }
-    reader.lastLeaf->nextLeaf = nullptr;
-    leafHead.nextLeaf = reader.chainHead.nextLeaf;
+void CXmlTree::finishLeaves(Reader&) {
+    chained = true;
 }
 
-void CXmlTree::chainLeaves() {
-    CNode* last = &leafHead;
-    std::vector<CNode*> stack;
-    if (root.firstChild) {
-        stack.push_back(root.firstChild);
+const CXmlTree::CNode* CXmlTree::firstChild(const CNode* node) const {
+    if (!isElement(node)) {
+        return nullptr;
     }
-    while (!stack.empty()) {
-        CNode* node = stack.back();
-        stack.pop_back();
-        if (node->nextSibling) {
-            stack.push_back(node->nextSibling);
-        }
-        if (node->firstChild) {
-            stack.push_back(node->firstChild);
-        } else {
-            last->nextLeaf = node;
-            last = node;
+    const std::size_t next = indexOf(node) + 1;
+    return elementOf(node).end > next ? &nodes[next] : nullptr;
+}
+
+const CXmlTree::CNode* CXmlTree::nextSibling(const CNode* node) const {
+    if ((node->ref & lastChildFlag) != 0) {
+        return nullptr;
+    }
+    const std::size_t next = isElement(node) ? elementOf(node).end : indexOf(node) + 1;
+    return next < nodes.size() ? &nodes[next] : nullptr;
+}
+
+const CXmlTree::CNode* CXmlTree::firstLeaf() const {
+    if (!chained || nodes.size() == 0) {
+        return nullptr;
+    }
+    const CNode* node = top();
+    while (const CNode* child = firstChild(node)) {
+        node = child;
+    }
+    return node;
+}
+
+const CXmlTree::CNode* CXmlTree::nextLeaf(const CNode* node) const {
+    // A leaf has nothing under it, so the next node in document order follows it directly;
+    // the first node without children from there on is the next leaf.
+    for (std::size_t next = indexOf(node) + 1; next < nodes.size(); ++next) {
+        const CNode* n = &nodes[next];
+        if (!isElement(n) || elementOf(n).end == next + 1) {
+            return n;
         }
     }
-    last->nextLeaf = nullptr;
+    return nullptr;
+}
+
+std::string_view CXmlTree::text(const CNode* node) const {
+    if (isElement(node)) {
+        return names[elementOf(node).name];
+    }
+    const std::size_t next = indexOf(node) + 1;
+    const std::size_t end = next < nodes.size() ? nodes[next].textStart : tokenText.size();
+    return {tokenText.data() + node->textStart, end - node->textStart};
+}
+
+CXmlTree::CData CXmlTree::data(const CNode* node) const {
+    CData d;
+    d.type = type(node);
+    d.text = text(node);
+    if (d.type == element) {
+        d.styleNum = elementOf(node).styleNum;
+    } else if (d.type != separator) {
+        d.dictEntry = wordEntries[node->ref & indexMask];
+    }
+    return d;
 }
 
 const CXmlTree::CNode* CXmlTree::find(int32_t mode, int32_t fromPosition,
                                       const std::string& searchText, bool caseSensitive) const {
     // Start at the last node, level by level, that begins at or before fromPosition.
-    const CNode* node = root.firstChild;
+    const CNode* node = top();
     while (node) {
         const CNode* chosen = node;
-        for (const CNode* s = node; s; s = s->nextSibling) {
+        for (const CNode* s = node; s; s = nextSibling(s)) {
             if (s->position <= fromPosition) {
                 chosen = s;
             } else {
                 break;
             }
         }
-        if (!chosen->firstChild) {
+        const CNode* child = firstChild(chosen);
+        if (!child) {
             node = chosen;
             break;
         }
-        node = chosen->firstChild;
+        node = child;
     }
-    for (const CNode* leaf = node; leaf; leaf = leaf->nextLeaf) {
+    for (const CNode* leaf = node; leaf; leaf = nextLeaf(leaf)) {
         // Positions grow along the chain; a word that begins before the start position was
         // found by the previous search.
-        if (leaf->position >= fromPosition && leaf->data &&
-            matches(*leaf->data, mode, searchText, caseSensitive)) {
+        if (leaf->position >= fromPosition && matches(leaf, mode, searchText, caseSensitive)) {
             return leaf;
         }
     }
@@ -761,9 +792,8 @@ std::vector<const CXmlTree::CNode*> CXmlTree::findAll(int32_t mode, const std::s
                                                       bool caseSensitive) const {
     std::vector<const CNode*> found;
     int64_t from = 0;
-    for (const CNode* leaf = firstLeaf(); leaf; leaf = leaf->nextLeaf) {
-        if (leaf->position < from || !leaf->data ||
-            !matches(*leaf->data, mode, searchText, caseSensitive)) {
+    for (const CNode* leaf = firstLeaf(); leaf; leaf = nextLeaf(leaf)) {
+        if (leaf->position < from || !matches(leaf, mode, searchText, caseSensitive)) {
             continue;
         }
         // A chain whose positions start again (a second document beside the first) would
@@ -772,24 +802,24 @@ std::vector<const CXmlTree::CNode*> CXmlTree::findAll(int32_t mode, const std::s
             break;
         }
         found.push_back(leaf);
-        from = int64_t{leaf->position} + static_cast<int64_t>(leaf->data->text.size());
+        from = int64_t{leaf->position} + static_cast<int64_t>(text(leaf).size());
     }
     return found;
 }
 
-bool CXmlTree::matches(const CData& d, int32_t mode, const std::string& searchText,
+bool CXmlTree::matches(const CNode* node, int32_t mode, const std::string& searchText,
                        bool caseSensitive) const {
-    if (d.type != knownWord) {
+    if (type(node) != knownWord) {
         return false;
     }
+    const CDict::FormEntry& entry = *wordEntries[node->ref & indexMask];
     switch (mode) {
     case 1:
-        return d.dictEntry && dict->formHasLemma(*d.dictEntry, searchText);
+        return dict->formHasLemma(entry, searchText);
     case 2:
-        return d.dictEntry && dict->formHasPattern(*d.dictEntry, searchText);
+        return dict->formHasPattern(entry, searchText);
     case 3:
-        return caseSensitive ? d.text == searchText
-                             : d.dictEntry && d.dictEntry->first == searchText;
+        return caseSensitive ? text(node) == searchText : entry.first == searchText;
     default:
         return false;
     }
@@ -799,36 +829,31 @@ void CTreeTraversal::run(const CXmlTree& walkTree, const CDict& dictionary) {
     tree = &walkTree;
     walkDict = &dictionary;
     begin();
-    // Iterative depth-first walk: enter, children, leave.
-    struct Frame {
+    // The nodes lie in document order: each is entered in turn, and an element is left when
+    // the walk reaches the node after the last it holds.
+    struct Open {
         const CXmlTree::CNode* node;
-        bool entered;
+        std::size_t end;
     };
-    std::vector<Frame> stack;
-    if (walkTree.top()) {
-        stack.push_back({walkTree.top(), false});
-    }
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        const CXmlTree::CNode* node = f.node;
-        if (!f.entered) {
-            f.entered = true;
-            current = node;
-            if (node->data) {
-                enter(*node->data);
-            }
-            if (node->firstChild) {
-                stack.push_back({node->firstChild, false});
-            }
-            continue;
+    std::vector<Open> open;
+    const std::size_t count = walkTree.nodeCount();
+    const CXmlTree::CNode* const first = walkTree.top();
+    for (std::size_t i = 0; i <= count; ++i) {
+        while (!open.empty() && open.back().end <= i) {
+            current = open.back().node;
+            open.pop_back();
+            leave(walkTree.data(current));
         }
-        stack.pop_back();
-        current = node;
-        if (node->data) {
-            leave(*node->data);
+        if (i == count) {
+            break;
         }
-        if (node->nextSibling) {
-            stack.push_back({node->nextSibling, false});
+        current = first + i;
+        const CXmlTree::CData data = walkTree.data(current);
+        enter(data);
+        if (walkTree.firstChild(current)) {
+            open.push_back({current, walkTree.subtreeEnd(current)});
+        } else {
+            leave(data);
         }
     }
     current = nullptr;

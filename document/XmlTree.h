@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,19 +55,26 @@ public:
     static constexpr int32_t separator = 2;
     static constexpr int32_t unknownWord = 3;
 
+    // What a node stands for, read from the tree's records; `text` points into the tree.
     struct CData {
         int32_t type = element;
-        int32_t styleNum = -1;
-        std::string text; // element name, or the token as written (ISO-8859-2)
+        int32_t styleNum = -1; // the element's "styleNum"; -1 when absent and for tokens
+        std::string_view text; // element name, or the token as written (ISO-8859-2)
         const CDict::FormEntry* dictEntry = nullptr; // word tokens only
     };
 
-    struct CNode {
-        CData* data = nullptr; // null for the root and the leaf-chain head
-        CNode* firstChild = nullptr;
-        CNode* nextSibling = nullptr;
-        CNode* nextLeaf = nullptr;
+    // One node: a record of a few bytes, in document order (an element before what it
+    // holds). A token's text lies in the tree's one text buffer; the tree answers for the
+    // rest (data(), firstChild(), nextSibling(), nextLeaf()). Nodes stay where they are
+    // until the tree is destroyed or parses again.
+    class CNode {
+    public:
         int32_t position = 0;
+
+    private:
+        friend class CXmlTree;
+        uint32_t textStart = 0; // where the token's text begins; its end is the next node's
+        uint32_t ref = 0;       // kind (2 bits), last child (1 bit), index (29 bits)
     };
 
     CXmlTree(const Commands& commands, const CPopuni& lexicon);
@@ -82,15 +92,20 @@ public:
     bool parseWithStyles(const std::string& fileName, CDict& dict, Commands& styles);
 
     // The node of the document's root element, or null.
-    const CNode* top() const { return root.firstChild; }
-    static const CNode* firstChild(const CNode* node) { return node->firstChild; }
-    static const CNode* nextSibling(const CNode* node) { return node->nextSibling; }
-    // First leaf of the leaf chain (null before a successful parse).
-    const CNode* firstLeaf() const { return leafHead.nextLeaf; }
+    const CNode* top() const { return nodes.size() != 0 ? nodes.data() : nullptr; }
+    const CNode* firstChild(const CNode* node) const;
+    const CNode* nextSibling(const CNode* node) const;
+    // First leaf of the leaf chain (null before a successful parse), and the one after it:
+    // the nodes without children, in document order.
+    const CNode* firstLeaf() const;
+    const CNode* nextLeaf(const CNode* node) const;
+    CData data(const CNode* node) const;
+    int32_t type(const CNode* node) const { return static_cast<int32_t>(node->ref >> kindShift); }
+    std::string_view text(const CNode* node) const;
     // Number of nodes read (elements and tokens), a size hint for walks over the tree.
-    std::size_t nodeCount() const { return cellCount; }
+    std::size_t nodeCount() const { return nodes.size(); }
     // Bytes of token text read, a size hint for writers.
-    std::size_t textBytes() const { return tokenBytes; }
+    std::size_t textBytes() const { return tokenText.size(); }
 
     // The first known word (type 1) that begins at or after `fromPosition` and matches:
     // mode 1 a lemma equal to `searchText`, mode 2 a lemma pattern equal to or standing for
@@ -108,41 +123,80 @@ public:
     // Used by the parser callbacks.
     struct Reader;
     friend struct ReaderCallbacks;
+    friend class CTreeTraversal;
 
 private:
-    // A node with its data, allocated together: walks read both.
-    struct Cell {
-        CNode node;
-        CData data;
+    // A growing array of plain records. It grows in place where the system can (realloc),
+    // so a large document never holds its old and its new copy at once.
+    template <class T> class CRecords {
+    public:
+        CRecords() = default;
+        ~CRecords() { std::free(items); }
+        CRecords(const CRecords&) = delete;
+        CRecords& operator=(const CRecords&) = delete;
+        void push_back(const T& item) {
+            if (count == room) {
+                grow(count + 1);
+            }
+            items[count++] = item;
+        }
+        void append(const T* from, std::size_t n) {
+            if (count + n > room) {
+                grow(count + n);
+            }
+            std::memcpy(items + count, from, n * sizeof(T));
+            count += n;
+        }
+        T& operator[](std::size_t i) { return items[i]; }
+        const T& operator[](std::size_t i) const { return items[i]; }
+        T* data() { return items; }
+        const T* data() const { return items; }
+        std::size_t size() const { return count; }
+
+    private:
+        void grow(std::size_t needed);
+        T* items = nullptr;
+        std::size_t count = 0;
+        std::size_t room = 0;
     };
 
+    // An element: its name, its "styleNum" and the node after the last it holds.
+    struct CElement {
+        uint32_t name;
+        int32_t styleNum;
+        uint32_t end;
+    };
+
+    static constexpr uint32_t kindShift = 30;
+    static constexpr uint32_t lastChildFlag = 1u << 29;
+    static constexpr uint32_t indexMask = lastChildFlag - 1;
+
     void read(const std::string& fileName, CDict& dict, Reader& reader);
-    void finishLeaves(Reader& reader, bool hadDocument);
-    CNode* newNode(int32_t type, int32_t position);
-    // Sets the text of a node made by newNode.
-    void setText(CData& data, const char* text, std::size_t length);
-    bool matches(const CData& data, int32_t mode, const std::string& searchText,
+    void finishLeaves(Reader& reader);
+    // A new node of `type` at `position`; `index` names its element or its word's entry.
+    void addNode(int32_t type, int32_t position, uint32_t index);
+    uint32_t elementName(std::string_view name);
+    const CElement& elementOf(const CNode* node) const { return elements[node->ref & indexMask]; }
+    bool isElement(const CNode* node) const { return type(node) == element; }
+    // The index of the node after the last that `node` holds.
+    std::size_t subtreeEnd(const CNode* node) const {
+        return isElement(node) ? elementOf(node).end : indexOf(node) + 1;
+    }
+    std::size_t indexOf(const CNode* node) const {
+        return static_cast<std::size_t>(node - nodes.data());
+    }
+    bool matches(const CNode* node, int32_t mode, const std::string& searchText,
                  bool caseSensitive) const;
-    void chainLeaves();
 
     const Commands* commands;
     const CPopuni* lexicon;
     CDict* dict = nullptr;
-    CNode root;
-    CNode leafHead;
-    // Cells in blocks that never move; nodes point into them. A text kept in its string's own
-    // buffer owns nothing, so of the cells only those whose text went to the heap are
-    // destroyed (heapTexts): dropping a document does not walk all its nodes.
-    struct Block {
-        Cell* cells;
-        std::size_t size;
-    };
-    std::vector<Block> blocks;
-    std::vector<CData*> heapTexts;
-    Cell* nextCell = nullptr;
-    Cell* blockEnd = nullptr;
-    std::size_t cellCount = 0;
-    std::size_t tokenBytes = 0;
+    CRecords<CNode> nodes;
+    CRecords<char> tokenText;
+    std::vector<CElement> elements;
+    std::vector<std::string> names;                   // distinct element names
+    std::vector<const CDict::FormEntry*> wordEntries; // one per distinct spelling
+    bool chained = false;                             // the last parse succeeded
     std::unique_ptr<CStringUtils::CStringConverter> toIso;
 };
 

@@ -126,9 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             ++found;
         }
     }
-    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf != nullptr; leaf = leaf->nextLeaf) {
-        if (leaf->data == nullptr) {
-            fuzz::Finding("a leaf without data");
+    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf != nullptr;
+         leaf = tree.nextLeaf(leaf)) {
+        if (tree.firstChild(leaf) != nullptr) {
+            fuzz::Finding("a leaf with children");
         }
     }
     (void)found;

@@ -15,8 +15,8 @@ bool IsWord(const CXmlTree::CData& data) {
     return data.type == CXmlTree::knownWord || data.type == CXmlTree::unknownWord;
 }
 
-bool IsToken(const CXmlTree::CNode* node) {
-    return node->data && node->data->type != CXmlTree::element;
+bool IsToken(const CXmlTree& tree, const CXmlTree::CNode* node) {
+    return tree.type(node) != CXmlTree::element;
 }
 
 // Punctuation no term spans: the run of words ends there.
@@ -89,8 +89,9 @@ private:
 
     // The keys of a document word, worked out once per distinct form (and capitalisation).
     const std::vector<uint32_t>& KeysOf(const CXmlTree::CNode* node) {
-        const CDict::FormEntry* entry = node->data->dictEntry;
-        const std::string& text = node->data->text;
+        const CXmlTree::CData data = tree->data(node);
+        const CDict::FormEntry* entry = data.dictEntry;
+        const std::string_view text = data.text;
         const bool capital =
             !text.empty() && CStringUtils::isoLower[static_cast<unsigned char>(text[0])] !=
                                  static_cast<unsigned char>(text[0]);
@@ -230,10 +231,11 @@ private:
                 o.descriptor = descriptor;
                 o.term = term;
                 o.position = first->position;
-                o.endPosition = last->position + static_cast<int32_t>(last->data->text.size());
+                o.endPosition = last->position + static_cast<int32_t>(tree->text(last).size());
                 o.words = span.length;
                 o.heading = !headings.empty() && headings.back();
                 o.first = first;
+                o.tree = tree;
                 o.last = last;
                 out.push_back(o);
             }
@@ -325,19 +327,20 @@ int32_t CSuggestions::rank(int32_t descriptor) const {
 
 CSuggestions::Concordance CSuggestions::concordance(const Occurrence& occurrence, int32_t chars) {
     Concordance c;
-    auto append = [](std::string& to, const CXmlTree::CNode* node) {
-        for (const char ch : node->data->text) {
+    const CXmlTree& tree = *occurrence.tree;
+    auto append = [&tree](std::string& to, const CXmlTree::CNode* node) {
+        for (const char ch : tree.text(node)) {
             to += ch == '\n' || ch == '\r' || ch == '\t' ? ' ' : ch;
         }
     };
     const CXmlTree::CNode* node = occurrence.blockFirst ? occurrence.blockFirst : occurrence.first;
-    for (; node && node != occurrence.first; node = node->nextLeaf) {
-        if (IsToken(node)) {
+    for (; node && node != occurrence.first; node = tree.nextLeaf(node)) {
+        if (IsToken(tree, node)) {
             append(c.left, node);
         }
     }
-    for (node = occurrence.first; node; node = node->nextLeaf) {
-        if (IsToken(node)) {
+    for (node = occurrence.first; node; node = tree.nextLeaf(node)) {
+        if (IsToken(tree, node)) {
             append(c.found, node);
         }
         if (node == occurrence.last) {
@@ -345,8 +348,8 @@ CSuggestions::Concordance CSuggestions::concordance(const Occurrence& occurrence
         }
     }
     if (occurrence.blockLast && occurrence.blockLast != occurrence.last) {
-        for (node = occurrence.last->nextLeaf; node; node = node->nextLeaf) {
-            if (IsToken(node)) {
+        for (node = tree.nextLeaf(occurrence.last); node; node = tree.nextLeaf(node)) {
+            if (IsToken(tree, node)) {
                 append(c.right, node);
             }
             if (node == occurrence.blockLast || c.right.size() >= static_cast<std::size_t>(chars)) {

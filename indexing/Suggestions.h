@@ -37,6 +37,7 @@ public:
         const CXmlTree::CNode* last = nullptr;
         const CXmlTree::CNode* blockFirst = nullptr; // first and last token of the paragraph
         const CXmlTree::CNode* blockLast = nullptr;
+        const CXmlTree* tree = nullptr; // the tree the nodes belong to
     };
 
     struct Candidate {

@@ -121,8 +121,9 @@ int main(int, char** argv) {
             15, [&] { matches = doc->tree().findAll(3, frequent, false).size(); },
             [&] {
                 known = 0;
-                for (const auto* leaf = doc->tree().firstLeaf(); leaf; leaf = leaf->nextLeaf) {
-                    known += leaf->data && leaf->data->type == CXmlTree::knownWord ? 1 : 0;
+                const CXmlTree& tree = doc->tree();
+                for (const auto* leaf = tree.firstLeaf(); leaf; leaf = tree.nextLeaf(leaf)) {
+                    known += tree.type(leaf) == CXmlTree::knownWord ? 1 : 0;
                 }
             });
         std::fprintf(stderr, "find: %zu words, %zu matches of %zu known words\n", n, matches,

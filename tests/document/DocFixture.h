@@ -71,7 +71,8 @@ inline std::string styles(std::initializer_list<const char*> tags) {
     return s + "</styles>";
 }
 
-// Calls `visit` for every node of `tree` in document order.
+// Calls `visit` with every node of `tree` and its data in document order, going down and
+// along the tree as a reader of it does.
 template <class Visit> void ForEachNode(const CXmlTree& tree, Visit visit) {
     std::vector<const CXmlTree::CNode*> stack;
     if (tree.top()) {
@@ -80,12 +81,12 @@ template <class Visit> void ForEachNode(const CXmlTree& tree, Visit visit) {
     while (!stack.empty()) {
         const CXmlTree::CNode* n = stack.back();
         stack.pop_back();
-        if (n->nextSibling) {
-            stack.push_back(n->nextSibling);
+        if (const CXmlTree::CNode* next = tree.nextSibling(n)) {
+            stack.push_back(next);
         }
-        if (n->firstChild) {
-            stack.push_back(n->firstChild);
+        if (const CXmlTree::CNode* child = tree.firstChild(n)) {
+            stack.push_back(child);
         }
-        visit(*n);
+        visit(*n, tree.data(n));
     }
 }

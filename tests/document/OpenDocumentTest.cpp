@@ -20,7 +20,7 @@ TEST(OpenDocument, ReadsTheDocumentWithItsStylesDictionaryAndWriter) {
     EXPECT_EQ(doc->dict().countKnownForms(), 2);
     const auto* found = doc->tree().find(2, 0, iso("kuć{a|e}"), false);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->data->text, iso("Kuće"));
+    EXPECT_EQ(doc->tree().text(found), iso("Kuće"));
     // The writer works on this document's tree, styles and dictionary.
     doc->render(CRtfTraversal::Mode::lemma(iso("kuć{a|e}")));
     EXPECT_TRUE(std::filesystem::exists(rtf));
@@ -91,11 +91,11 @@ TEST(OpenDocument, AFailureNamesItsCause) {
 // Every node in document order: position, type, styleNum and text.
 std::string describe(const CXmlTree& tree) {
     std::string out;
-    ForEachNode(tree, [&](const CXmlTree::CNode& n) {
-        out += std::to_string(n.position) + " " + std::to_string(n.data->type) + " " +
-               std::to_string(n.data->styleNum) + " " + n.data->text + "\n";
+    ForEachNode(tree, [&](const CXmlTree::CNode& n, const CXmlTree::CData& d) {
+        out += std::to_string(n.position) + " " + std::to_string(d.type) + " " +
+               std::to_string(d.styleNum) + " " + std::string(d.text) + "\n";
     });
-    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = leaf->nextLeaf) {
+    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = tree.nextLeaf(leaf)) {
         out += std::to_string(leaf->position) + " ";
     }
     return out;

@@ -149,7 +149,7 @@ TEST(RtfTraversal, MapsTokensToViewCharacters) {
     // View text: "\x2029Dobar dan\x2029a" "b{" and the final breaks; the raw LF is not shown.
     std::vector<std::string> got;
     for (const auto& [node, view] : rtf.viewPositions()) {
-        got.push_back(node->data->text + "@" + std::to_string(view) + "/" +
+        got.push_back(std::string(doc.tree.text(node)) + "@" + std::to_string(view) + "/" +
                       std::to_string(node->position));
         EXPECT_EQ(rtf.viewOffsetOf(node), view);
     }

@@ -11,9 +11,9 @@ namespace {
 // "text@position" for every node in document order (elements as <name>).
 std::string describe(const CXmlTree& tree) {
     std::string out;
-    ForEachNode(tree, [&](const CXmlTree::CNode& n) {
-        const auto& d = *n.data;
-        out += (d.type == 0 ? "<" + d.text + ">" : d.text) + "@" + std::to_string(n.position) + " ";
+    ForEachNode(tree, [&](const CXmlTree::CNode& n, const CXmlTree::CData& d) {
+        const std::string text(d.text);
+        out += (d.type == 0 ? "<" + text + ">" : text) + "@" + std::to_string(n.position) + " ";
     });
     return out;
 }
@@ -53,8 +53,8 @@ TEST(XmlTree, LooksUpAndCountsWords) {
     EXPECT_EQ(k->second.frequency, 3);
     EXPECT_EQ(k->second.lemmaRefs.size(), 3u);
     std::vector<int> types;
-    for (const auto* n = doc.tree.firstLeaf(); n; n = n->nextLeaf) {
-        types.push_back(n->data->type);
+    for (const auto* n = doc.tree.firstLeaf(); n; n = doc.tree.nextLeaf(n)) {
+        types.push_back(doc.tree.type(n));
     }
     // the empty element is a leaf too
     EXPECT_EQ(types, (std::vector<int>{1, 2, 1, 2, 1, 2, 3, 2, 3, 2, 0}));
@@ -67,7 +67,8 @@ TEST(XmlTree, FindsWordsFromAPosition) {
                               "<p>Kuće i kuća, pišem je</p></d>"));
     auto at = [&](int mode, int from, const std::string& text, bool cs) {
         const auto* n = doc.tree.find(mode, from, text, cs);
-        return n ? n->data->text + "@" + std::to_string(n->position) : std::string("null");
+        return n ? std::string(doc.tree.text(n)) + "@" + std::to_string(n->position)
+                 : std::string("null");
     };
     // Knjiga@0 ... "tu."@10..13 +2; <p>@15 KNJIGA@15 space@21 +2; <b>@24 knjiga@24 +2;
     // <p>@32 Kuće@32 i@37 kuća@39 pišem@45 je@51
@@ -97,7 +98,7 @@ std::vector<const CXmlTree::CNode*> findRepeatedly(const CXmlTree& tree, int mod
             break;
         }
         found.push_back(n);
-        from = n->position + static_cast<int32_t>(n->data->text.size());
+        from = n->position + static_cast<int32_t>(tree.text(n).size());
     }
     return found;
 }
@@ -138,7 +139,7 @@ TEST(XmlTree, EmptyRootFindsNothing) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d/>"));
     ASSERT_NE(doc.tree.top(), nullptr);
-    EXPECT_EQ(doc.tree.top()->firstChild, nullptr);
+    EXPECT_EQ(doc.tree.firstChild(doc.tree.top()), nullptr);
     EXPECT_EQ(doc.tree.find(3, 0, "knjiga", false), nullptr);
     EXPECT_TRUE(doc.tree.findAll(3, "knjiga", false).empty());
     EXPECT_EQ(doc.tree.firstLeaf(), doc.tree.top());
@@ -226,8 +227,9 @@ TEST(XmlTree, RejectsUnreadableDocuments) {
 TEST(XmlTree, StyleNumAcceptsSignedIntegers) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"-3\">a</p><p styleNum=\"+1\">b</p></d>"));
-    EXPECT_EQ(doc.tree.top()->firstChild->data->styleNum, -3);
-    EXPECT_EQ(doc.tree.top()->firstChild->nextSibling->data->styleNum, 1);
+    const CXmlTree& tree = doc.tree;
+    EXPECT_EQ(tree.data(tree.firstChild(tree.top())).styleNum, -3);
+    EXPECT_EQ(tree.data(tree.nextSibling(tree.firstChild(tree.top()))).styleNum, 1);
 }
 
 // The ends of the int32 range name no style, and nothing overflows on the way.
@@ -235,8 +237,9 @@ TEST(XmlTree, StyleNumAtTheLimitsNamesNoStyle) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d><p styleNum=\"-2147483648\">a</p><p styleNum=\"2147483647\">"
                               "b</p></d>"));
-    EXPECT_EQ(doc.tree.top()->firstChild->data->styleNum, INT32_MIN);
-    EXPECT_EQ(doc.tree.top()->firstChild->nextSibling->data->styleNum, INT32_MAX);
+    const CXmlTree& tree = doc.tree;
+    EXPECT_EQ(tree.data(tree.firstChild(tree.top())).styleNum, INT32_MIN);
+    EXPECT_EQ(tree.data(tree.nextSibling(tree.firstChild(tree.top()))).styleNum, INT32_MAX);
 }
 
 } // namespace

@@ -94,7 +94,8 @@ int RunFind(const FindOptions& options) {
     // What repeated "find next" visits from the start, up to where it would wrap.
     const CXmlTree& tree = doc.document->tree();
     for (const CXmlTree::CNode* node : tree.findAll(mode, searchText, caseSensitive)) {
-        std::printf("%d\t%s\n", node->position, IsoToUtf8(toUtf8, node->data->text).c_str());
+        std::printf("%d\t%s\n", node->position,
+                    IsoToUtf8(toUtf8, std::string(tree.text(node))).c_str());
     }
     return 0;
 }

@@ -660,7 +660,7 @@ void TDocumentForm::findWord() {
     if (found == nullptr) {
         found = tree.find(mode, 0, searchText, caseSensitive);
     }
-    if (found == nullptr || found->data == nullptr) {
+    if (found == nullptr) {
         showMessage(notFound);
         return;
     }
@@ -668,7 +668,7 @@ void TDocumentForm::findWord() {
                                    : CRtfTraversal::Mode::lemma(searchText));
     const int32_t at = rtfWriter.viewOffsetOf(found);
     if (at >= 0) {
-        RichEdit1->selectRange(at, static_cast<int>(found->data->text.size()));
+        RichEdit1->selectRange(at, static_cast<int>(tree.text(found).size()));
     }
 }
 

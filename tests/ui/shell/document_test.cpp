@@ -1,5 +1,6 @@
 #include "ui/shell/Document.h"
 
+#include "document/OpenDocument.h"
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "morphology/LexiconBuilder.h"
@@ -554,7 +555,7 @@ TEST_F(DocumentWindow, ViewCharactersMatchTheWriter) {
             choose(mode);
             const QString text = view->document()->toRawText();
             for (const auto& [node, offset] : form->writer()->viewPositions()) {
-                QString expected = shownIso(node->data->text);
+                QString expected = shownIso(std::string(form->shownDocument()->tree().text(node)));
                 expected.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
                 EXPECT_EQ(text.mid(offset, expected.size()), expected) << name << " at " << offset;
             }
