@@ -45,6 +45,78 @@ TEST(XmlTree, CountsPositionsWithAndWithoutSpan) {
     }
 }
 
+// "+name" on entering an element, "-name" on leaving it, a token's text as it is entered.
+class WalkRecorder : public CTreeTraversal {
+public:
+    std::string out;
+
+protected:
+    void begin() override { out += "["; }
+    void enter(const CXmlTree::CData& d) override {
+        out += d.type == CXmlTree::element ? "+" + std::string(d.text) + " " : std::string(d.text);
+    }
+    void leave(const CXmlTree::CData& d) override {
+        out += d.type == CXmlTree::element ? "-" + std::string(d.text) + " " : std::string("|");
+    }
+    void end() override { out += "]"; }
+};
+
+std::string leaves(const CXmlTree& tree) {
+    std::string out;
+    for (const auto* n = tree.firstLeaf(); n; n = tree.nextLeaf(n)) {
+        out += std::string(tree.text(n)) + "@" + std::to_string(n->position) + " ";
+    }
+    return out;
+}
+
+TEST(XmlTree, KeepsNestingSiblingsAndLeaves) {
+    const auto dir = workDir();
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string nodes;
+        std::string walk;
+        std::string leaves;
+    } cases[] = {
+        {"nested and empty elements", "<d><a><b>x</b><c/></a>y<e><f><g/></f></e></d>",
+         "<d>@0 <a>@0 <b>@0 x@0 <c>@3 y@3 <e>@6 <f>@6 <g>@6 ",
+         "[+d +a +b x|-b +c -c -a y|+e +f +g -g -f -e -d ]", "x@0 c@3 y@3 g@6 "},
+        {"elements open when the style table begins", "<d><a>ab<b>cd<styles/>ef</b></a>gh</d>",
+         "<d>@0 <a>@0 ab@0 <b>@4 cd@4 ", "[+d +a ab|+b cd|-b -a -d ]", "ab@0 cd@4 "},
+        {"words and separators of one run", "<d>Dobar dan!</d>", "<d>@0 Dobar@0  @5 dan@6 !@9 ",
+         "[+d Dobar| |dan|!|-d ]", "Dobar@0  @5 dan@6 !@9 "},
+    };
+    for (const auto& c : cases) {
+        OpenDoc doc(writeDoc(dir, c.xml));
+        EXPECT_EQ(describe(doc.tree), c.nodes) << c.name;
+        WalkRecorder walk;
+        walk.run(doc.tree, doc.dict);
+        EXPECT_EQ(walk.out, c.walk) << c.name;
+        EXPECT_EQ(leaves(doc.tree), c.leaves) << c.name;
+    }
+}
+
+TEST(XmlTree, ASecondDocumentHangsBesideTheFirst) {
+    const auto dir = workDir();
+    OpenDoc doc(writeDoc(dir, "<d><p>knjiga je</p></d>", "a.xml"));
+    doc.tree.parse(writeDoc(dir, "<e>knjiga</e>", "b.xml"), doc.dict);
+    EXPECT_EQ(describe(doc.tree), "<d>@0 <p>@0 knjiga@0  @6 je@7 <e>@0 knjiga@0 ");
+    EXPECT_EQ(leaves(doc.tree), "knjiga@0  @6 je@7 knjiga@0 ");
+    // Searching on from the first document's word comes round to it, not to the second's.
+    EXPECT_EQ(doc.tree.findAll(3, "knjiga", false).size(), 1u);
+    EXPECT_EQ(doc.dict.findForm("knjiga")->second.frequency, 2);
+}
+
+TEST(XmlTree, WhatWasReadBeforeAFailureStaysWalkable) {
+    const auto dir = workDir();
+    CDict dict;
+    Commands commands;
+    CXmlTree tree(commands, smallLexicon());
+    EXPECT_THROW(tree.parse(writeDoc(dir, "<d><a>ab</a><b>cd <c>e"), dict), CXmlTree::xError);
+    EXPECT_EQ(describe(tree), "<d>@0 <a>@0 ab@0 <b>@4 cd@4  @6 <c>@9 ");
+    EXPECT_EQ(tree.firstLeaf(), nullptr); // no leaf chain without a whole document
+}
+
 TEST(XmlTree, LooksUpAndCountsWords) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d>Knjiga KNJIGA knjiga je xyzzy <e/></d>"));
