@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "document/Commands.h"
 #include "document/StyleTableReader.h"
 #include "morphology/Tokenizer.h"
+#include "util/Gzip.h"
 #include "util/ParseInteger.h"
 #include "xml/SafeXml.h"
 
@@ -632,14 +632,16 @@ void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& read
         sax.internalSubset = ReaderCallbacks::internalSubset;
     }
 
-    // The file is read here, not by libxml2, so a name is never taken for a URL.
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    // The file is read here, not by libxml2, so a name is never taken for a URL; zlib reads
+    // a gzip-compressed document and a plain one alike.
+    CGzipReader in;
+    if (!in.Open(fileName)) {
         throw xError("datoteka ne postoji ili se ne može otvoriti.");
     }
     std::vector<char> chunk(1u << 16);
-    in.read(chunk.data(), 4);
-    const auto head = static_cast<int>(in.gcount());
+    const int64_t first = in.Read(chunk.data(), 4);
+    bool readError = first < 0;
+    const int head = readError ? 0 : static_cast<int>(first);
     SafeXml::CAttributeLimit attributes;
     attributes.Scan(chunk.data(), static_cast<std::size_t>(head));
     SafeXml::CErrors errors;
@@ -649,19 +651,21 @@ void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& read
         throw xError("parser se ne može pokrenuti.");
     }
     reader.ctxt = ctxt;
-    bool ok = true;
-    while (ok && !reader.failed && in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<int>(in.gcount());
-        if (!attributes.Scan(chunk.data(), static_cast<std::size_t>(std::max(got, 0)))) {
+    bool ok = !readError;
+    while (ok && !reader.failed) {
+        const int64_t got = in.Read(chunk.data(), chunk.size());
+        if (got <= 0) {
+            readError = got < 0;
+            break;
+        }
+        if (!attributes.Scan(chunk.data(), static_cast<std::size_t>(got))) {
             ok = false; // refused before libxml2 spends minutes on it
-        } else if (got > 0) {
-            ok = xmlParseChunk(ctxt, chunk.data(), got, 0) == 0;
+        } else {
+            ok = xmlParseChunk(ctxt, chunk.data(), static_cast<int>(got), 0) == 0;
         }
     }
-    bool readError = false;
     if (ok && !reader.failed) {
-        readError = !in.eof();
+        readError = readError || !in.Close();
         ok = !readError && xmlParseChunk(ctxt, nullptr, 0, 1) == 0;
     }
     const bool wellFormed = ok && ctxt->wellFormed != 0 && !reader.failed;

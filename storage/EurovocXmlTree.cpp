@@ -1,38 +1,30 @@
 #include "storage/EurovocXmlTree.h"
 
 #include "storage/ThesaurusFields.h"
+#include "util/Gzip.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
 namespace {
 
 // About how many records the file holds, to size the node list once: the real thesaurus
-// takes some 430 bytes of XML per record. For gzip the trailer gives the unpacked size,
-// trusted only up to a plausible packing ratio so that a forged one reserves little.
+// takes some 430 bytes of XML per record, and packs about 10 to 1 with gzip. Only the
+// reservation rests on the guess; the records are what the file holds.
 std::size_t ExpectedRecords(const std::string& fileName) {
     std::error_code error;
     const auto onDisk = std::filesystem::file_size(fileName, error);
     if (error) {
         return 0;
     }
-    std::uintmax_t bytes = onDisk;
-    std::ifstream in(fileName, std::ios::binary);
-    unsigned char magic[2] = {};
-    if (onDisk >= 18 && in.read(reinterpret_cast<char*>(magic), 2) && magic[0] == 0x1f &&
-        magic[1] == 0x8b) {
-        unsigned char trailer[4] = {};
-        if (in.seekg(-4, std::ios::end) && in.read(reinterpret_cast<char*>(trailer), 4)) {
-            const std::uintmax_t unpacked = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
-                                            (static_cast<std::uintmax_t>(trailer[3]) << 24);
-            bytes = std::min(std::max(unpacked, onDisk), onDisk * 16);
-        }
-    }
+    CGzipReader probe;
+    constexpr std::uintmax_t kPacking = 10;
+    const std::uintmax_t bytes =
+        probe.Open(fileName) && probe.IsCompressed() ? onDisk * kPacking : onDisk;
     constexpr std::uintmax_t kBytesPerRecord = 384;
     constexpr std::uintmax_t kMostReserved = std::uintmax_t{1} << 20;
     return static_cast<std::size_t>(std::min(bytes / kBytesPerRecord, kMostReserved));

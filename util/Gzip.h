@@ -23,6 +23,8 @@ public:
     bool Open(const std::string& path);
     bool OpenStandardInput();
     bool IsOpen() const { return file != nullptr; }
+    // True when the open file is gzip-compressed, false when it is read as it stands.
+    bool IsCompressed() const { return file != nullptr && gzdirect(file) == 0; }
     // Up to `size` bytes; 0 at the end; -1 on damage or a read error (`Error()` says which).
     int64_t Read(void* out, std::size_t size);
     // Exactly `size` bytes; false when fewer are left or the stream is damaged.

@@ -5,9 +5,22 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "DocFixture.h"
 
 namespace {
+
+// `xml` gzip-compressed into `name`; `cut` bytes taken off the end.
+std::string writeGzipDoc(const std::filesystem::path& dir, const std::string& xml, const char* name,
+                         std::size_t cut = 0) {
+    const auto path = dir / name;
+    gzFile out = gzopen(path.string().c_str(), "wb");
+    gzwrite(out, xml.data(), static_cast<unsigned>(xml.size()));
+    gzclose(out);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - cut);
+    return path.string();
+}
 
 TEST(OpenDocument, ReadsTheDocumentWithItsStylesDictionaryAndWriter) {
     const auto dir = workDir();
@@ -63,6 +76,8 @@ TEST(OpenDocument, AFailureNamesItsCause) {
     } cases[] = {
         {writeDoc(dir, "<d><p>a</d>", "broken.xml"), "nije ispravan XML (redak 1: "},
         {(dir / "absent.xml").string(), "datoteka ne postoji ili se ne može otvoriti."},
+        {writeGzipDoc(dir, "<d><p>" + std::string(100000, 'a') + "</p></d>", "cut.xml.gz", 8),
+         "datoteka se ne može pročitati do kraja."},
         // libxml2 compares each attribute with all before it: refused before it starts.
         {writeDoc(dir, "<d>" + ManyAttributes(200000) + "</d>", "attributes.xml"),
          "jedan element ima više od 10000 atributa."},
@@ -160,6 +175,24 @@ TEST(OpenDocument, ReadsAsIfTheStyleTableWereReadFirst) {
         EXPECT_EQ(doc->writer().rtf(), classicWriter.rtf()) << c.what;
         EXPECT_EQ(doc->dict().forms().size(), classic.dict.forms().size()) << c.what;
     }
+}
+
+// A gzip-compressed document reads as the same document plain, styles and all.
+TEST(OpenDocument, ReadsACompressedDocumentAsThePlainOne) {
+    const auto dir = workDir();
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><d><p styleNum=\"1\">"
+                            "Knjiga je dobra.</p><q styleNum=\"2\">Kuće i kuća</q>" +
+                            styles({"p", "span"}) + "</d>";
+    auto plain =
+        COpenDocument::open(writeDoc(dir, xml), smallLexicon(), (dir / "plain.rtf").string());
+    auto packed = COpenDocument::open(writeGzipDoc(dir, xml, "doc.xml.gz"), smallLexicon(),
+                                      (dir / "packed.rtf").string());
+    plain->render();
+    packed->render();
+    EXPECT_EQ(describe(packed->commands()), describe(plain->commands()));
+    EXPECT_EQ(describe(packed->tree()), describe(plain->tree()));
+    EXPECT_EQ(packed->writer().rtf(), plain->writer().rtf());
+    EXPECT_EQ(packed->dict().countKnownForms(), plain->dict().countKnownForms());
 }
 
 } // namespace

@@ -289,8 +289,9 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress,
     OpenDialog1->setDirectory(QDir::currentPath());
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setNameFilters(
-        {QStringLiteral("Svi dokumenti (*.*)"), QStringLiteral("Xml dokumenti (*.xml)")});
+    OpenDialog1->setNameFilters({QStringLiteral("Svi dokumenti (*.*)"),
+                                 QStringLiteral("Xml dokumenti (*.xml)"),
+                                 QStringLiteral("Kompresirani Xml dokumenti (*.xml.gz)")});
 
     buildMenus();
     searchText.clear();

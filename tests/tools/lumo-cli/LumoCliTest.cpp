@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <zlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -218,6 +220,18 @@ TEST_F(LumoCli, FormsAndLemmasAsTheWindowFirstShowsThem) {
     // Most frequent first; equal counts in reverse alphabetical order.
     EXPECT_EQ(run.out, "knjiga\tknjiga\t4\nkuć(a|e)\tkuć{a|e}\t2\ndobar\tdobar\t1\n"
                        "dan\tdan\t1\n");
+}
+
+TEST_F(LumoCli, ReadsACompressedDocumentAsThePlainOne) {
+    gzFile packed = gzopen((dir / "doc.xml.gz").string().c_str(), "wb");
+    gzputs(packed, documentXml);
+    gzclose(packed);
+    for (const char* verb : {"forms", "lemmas", "find --form knjiga", "rtf"}) {
+        const CliRun plain = Cli(std::string(verb) + " doc.xml --lexicon lexicon.bin.gz");
+        const CliRun read = Cli(std::string(verb) + " doc.xml.gz --lexicon lexicon.bin.gz");
+        EXPECT_EQ(read.status, 0) << verb << ": " << read.err;
+        EXPECT_EQ(read.out, plain.out) << verb;
+    }
 }
 
 TEST_F(LumoCli, FindVisitsEveryMatchOnce) {

@@ -42,6 +42,8 @@
 #include <functional>
 #include <memory>
 
+#include <zlib.h>
+
 namespace {
 
 const QString dataDir = QStringLiteral(LUMO_TEST_DATA_DIR "/ui/shell/data/");
@@ -361,6 +363,29 @@ TEST_F(DocumentWindow, OpensThroughTheDialog) {
                                        QDir::toNativeSeparators(fixture("styled.xml")));
     EXPECT_TRUE(view->document()->toPlainText().contains(QStringLiteral("Knjiga o kući")));
     EXPECT_TRUE(QFile::exists(QStringLiteral("SARNA_tmp.rtf")));
+}
+
+TEST_F(DocumentWindow, OpensACompressedDocumentAsThePlainOne) {
+    EXPECT_TRUE(Part<QFileDialog>(*form, "OpenDialog1")
+                    ->nameFilters()
+                    .contains(QStringLiteral("Kompresirani Xml dokumenti (*.xml.gz)")));
+    open("styled.xml");
+    const QString text = view->document()->toPlainText();
+    const QStringList forms = column(StringGrid1, 0);
+    const QStringList lemmas = column(StringGrid2, 0);
+    QFile plain(fixture("styled.xml"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    const QByteArray xml = plain.readAll();
+    const QString packed = work->filePath(QStringLiteral("styled.xml.gz"));
+    gzFile out = gzopen(packed.toStdString().c_str(), "wb");
+    gzwrite(out, xml.constData(), static_cast<unsigned>(xml.size()));
+    gzclose(out);
+    EXPECT_EQ(OpenThroughDialog(Part<QAction>(*form, "Otvori1"), packed), QString());
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("EUROVOC Sarna :: ") + QDir::toNativeSeparators(packed));
+    EXPECT_EQ(view->document()->toPlainText(), text);
+    EXPECT_EQ(column(StringGrid1, 0), forms);
+    EXPECT_EQ(column(StringGrid2, 0), lemmas);
 }
 
 TEST_F(DocumentWindow, ListsAndTheirSortOrders) {
