@@ -1,15 +1,19 @@
-// The document reader with its style table, then what the document window does with a
+// The document opened as the window and lumo-cli open it (COpenDocument::open: the body and
+// its style table in one pass, plain or gzip-compressed), then what the window does with a
 // document that opened: fill the word lists, write the RTF view in a display mode and search.
 // The input's last byte chooses the display mode.
 #include "document/Commands.h"
+#include "document/OpenDocument.h"
 #include "document/RtfTraversal.h"
 #include "document/XmlTree.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/Gzip.h"
 #include "fuzz/MemoryBound.h"
 #include "morphology/Dict.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,29 +24,29 @@ namespace {
 
 const CPopuni* lexicon = nullptr;
 
-void Render(const CXmlTree& tree, const CDict& dict, const Commands& commands, uint8_t mode,
-            const std::string& word, const std::string& lemma) {
-    CRtfTraversal writer(fuzz::PathFor("view.rtf"), commands, dict);
+void Render(COpenDocument& document, uint8_t mode, const std::string& word,
+            const std::string& lemma) {
     switch (mode % 6) {
     case 1:
-        writer.render(tree, dict, CRtfTraversal::Mode::grey());
+        document.render(CRtfTraversal::Mode::grey());
         break;
     case 2:
-        writer.render(tree, dict, CRtfTraversal::Mode::lemmas());
+        document.render(CRtfTraversal::Mode::lemmas());
         break;
     case 3:
-        writer.render(tree, dict, CRtfTraversal::Mode::form(word));
+        document.render(CRtfTraversal::Mode::form(word));
         break;
     case 4:
-        writer.render(tree, dict, CRtfTraversal::Mode::lemma(lemma));
+        document.render(CRtfTraversal::Mode::lemma(lemma));
         break;
     case 5:
-        writer.render(tree, dict, CRtfTraversal::Mode::spans({{0, 40}, {60, 200}}));
+        document.render(CRtfTraversal::Mode::spans({{0, 40}, {60, 200}}));
         break;
     default:
-        writer.run(tree, dict);
+        document.render();
         break;
     }
+    const CRtfTraversal& writer = document.writer();
     const int32_t viewLength = static_cast<int32_t>(writer.rtf().size());
     for (const auto& [node, offset] : writer.viewPositions()) {
         if (offset < 0 || writer.viewOffsetOf(node) < 0) {
@@ -75,20 +79,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string path =
         fuzz::WriteInput("doc.xml", std::string_view(reinterpret_cast<const char*>(data), size));
-    // A node and its token per input byte at worst, the dictionary, and the RTF view.
-    const fuzz::MemoryBound bound(size, 512, int64_t{32} << 20);
-    const Commands commands(path);
+    // A node and its token per byte of text at worst (a gzip-compressed input's text is what
+    // it unpacks to), the dictionary, and the RTF view.
+    const std::size_t textBytes = std::max(size, fuzz::Gunzip(path).size());
+    const fuzz::MemoryBound bound(textBytes, 512, int64_t{32} << 20);
+    std::unique_ptr<COpenDocument> document;
+    try {
+        document = COpenDocument::open(path, *lexicon, fuzz::PathFor("view.rtf"));
+    } catch (const CXmlTree::xError&) {
+        return 0;
+    }
+    const Commands& commands = document->commands();
+    const CDict& dict = document->dict();
+    const CXmlTree& tree = document->tree();
     for (int32_t i = -1; i <= commands.count() && i < 64; ++i) {
         const StyleClass& style = commands.item(i);
         (void)style.htmlTag.equalsIgnoreCase(MyString("span"));
         (void)style.fontSize.trim(" \t");
-    }
-    CDict dict;
-    CXmlTree tree(commands, *lexicon);
-    try {
-        tree.parse(path, dict);
-    } catch (const CXmlTree::xError&) {
-        return 0;
     }
 
     std::vector<CDict::ListEntry> list;
@@ -105,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     try {
-        Render(tree, dict, commands, size > 0 ? data[size - 1] : 0, word, lemma);
+        Render(*document, size > 0 ? data[size - 1] : 0, word, lemma);
     } catch (const CRtfTraversal::WriteException&) {
         fuzz::Finding("the view file could not be written");
     }

@@ -191,6 +191,8 @@ void DocumentSeeds(const std::string& lexiconPath) {
             }
             Seed("document", "doc" + std::to_string(n) + "-" + std::to_string(int(trailer)), seed);
         }
+        // A document may be gzip-compressed.
+        Seed("document", "doc" + std::to_string(n) + ".gz", fuzz::Gzip(xml, 9));
         const fs::path path = output / "doc.xml";
         { std::ofstream(path, std::ios::binary) << xml; }
         const Commands commands(path.string());
