@@ -134,8 +134,11 @@ int main(int argc, char** argv) {
     };
     row("one letter \"e\"", "e");
     row("a long word \"" + word + "\"", word);
-    row("worst of every prefix of \"" + word + "\" and the letters a i o s k \xC4\x8D (\"" + worst +
-            "\")",
-        worst);
+    // The worst query gets a row of its own only when it is not one of the rows above.
+    if (worst != "e" && worst != word) {
+        row("worst of every prefix of \"" + word + "\" and the letters a i o s k \xC4\x8D (\"" +
+                worst + "\")",
+            worst);
+    }
     return 0;
 }

@@ -154,9 +154,12 @@ int main() {
     row("one letter \"e\"", "e");
     row("four letters \"envi\"", "envi");
     row("a long word \"" + word + "\"", word);
-    row("worst of every prefix of \"" + word + "\" and the letters a i o s k \xC4\x8D (\"" + worst +
-            "\")",
-        worst);
+    // The worst query gets a row of its own only when it is not one of the rows above.
+    if (worst != "e" && worst != "envi" && worst != word) {
+        row("worst of every prefix of \"" + word + "\" and the letters a i o s k \xC4\x8D (\"" +
+                worst + "\")",
+            worst);
+    }
 
     // Preparing the search texts: absolute goal, with a bytewise sort of the same texts as
     // the bare operation of putting them in order.
