@@ -5,18 +5,25 @@
 #include <algorithm>
 
 CElemDict& CDict::element(const std::string& text) {
-    auto it = elementSet.find(std::string_view(text));
-    if (it == elementSet.end()) {
-        CElemDict fresh;
-        fresh.text = text;
-        it = elementSet.insert(std::move(fresh)).first;
+    if (const auto known = elementIndex.find(text); known != elementIndex.end()) {
+        return *known->second;
     }
+    CElemDict fresh;
+    fresh.text = text;
     // Only `text` orders the set; the counters may change in place.
-    return const_cast<CElemDict&>(*it);
+    auto& e = const_cast<CElemDict&>(*elementSet.insert(std::move(fresh)).first);
+    elementIndex.emplace(e.text, &e);
+    return e;
 }
 
 const CDict::FormEntry* CDict::addWord(const CPodaci& record, bool unknown) {
-    FormEntry& entry = *formMap.try_emplace(record.word).first;
+    const auto indexed = formIndex.find(record.word);
+    FormEntry* found = indexed != formIndex.end() ? indexed->second : nullptr;
+    if (!found) {
+        found = &*formMap.try_emplace(record.word).first;
+        formIndex.emplace(found->first, found);
+    }
+    FormEntry& entry = *found;
     PCElemDict& form = entry.second;
     const int32_t solePatterns = record.lemmaPatterns.size() == 1 ? 1 : 0;
     const int32_t soleExtras = record.extraStrings.size() == 1 ? 1 : 0;
@@ -90,8 +97,8 @@ void CDict::addRepeats(const FormEntry& constEntry, int32_t times) {
 }
 
 const CDict::FormEntry* CDict::findForm(const std::string& form) const {
-    auto it = formMap.find(form);
-    return it == formMap.end() ? nullptr : &*it;
+    const auto it = formIndex.find(form);
+    return it == formIndex.end() ? nullptr : it->second;
 }
 
 int32_t CDict::countKnownForms() const {

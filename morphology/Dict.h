@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "morphology/Popuni.h"
@@ -43,7 +44,8 @@ struct PCElemDict {
 
 // The dictionary of one document: word forms (letter case folded) with their frequencies and
 // every string the lexicon attaches to them, counted over the whole document. Form entries and
-// elements never move while the dictionary lives.
+// elements never move while the dictionary lives. The ordered collections give the lists
+// their order; lookups go through hash tables beside them, keyed by the same strings.
 class CDict {
 public:
     using FormMap = std::map<std::string, PCElemDict>;
@@ -101,4 +103,7 @@ private:
 
     FormMap formMap;
     ElementSet elementSet;
+    // Views of the keys above, which never move.
+    std::unordered_map<std::string_view, FormEntry*> formIndex;
+    std::unordered_map<std::string_view, CElemDict*> elementIndex;
 };

@@ -1,11 +1,14 @@
 // Document reading against a bare libxml2 baseline measured in the same run (the lexicon's
 // own rows are in bench/lexicon). Prints the RESULT rows of bench/common/BenchResult.h.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/common/BenchDocument.h"
@@ -37,6 +40,27 @@ std::string syntheticTsv(const fs::path& dir) {
     return path.string();
 }
 
+// Peak resident memory (MB) of `lumo-cli forms doc --lexicon lexicon`, a whole process.
+double FormsPeakMb(const std::string& doc, const std::string& lexicon) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!freopen("/dev/null", "w", stdout)) {
+            _exit(127);
+        }
+        execl(LUMO_CLI_PATH, "lumo-cli", "forms", doc.c_str(), "--lexicon", lexicon.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "lumo-cli forms %s failed\n", doc.c_str());
+        return 0;
+    }
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 } // namespace
 
 int main(int, char** argv) {
@@ -65,26 +89,82 @@ int main(int, char** argv) {
     const bench::CSentences loaded = bench::LoadSentences(shared.string());
     const std::vector<std::string>& sentences = loaded.lines;
     const bool realText = loaded.real;
-    const fs::path docPath = build / "bench-document.xml";
-    bench::WriteMegabyteDocument(sentences, docPath.string());
     const std::string rtfPath = (build / "bench-SARNA_tmp.rtf").string();
-    std::size_t words = 0;
-    const bench::CMedians d = bench::AlternatingMedians(
-        15,
-        [&] {
-            auto doc = COpenDocument::open(docPath.string(), lex, rtfPath);
-            doc->render();
-            words = doc->dict().forms().size();
-        },
-        [&] { bench::BareSaxPass(docPath.string()); });
-    std::fprintf(stderr, "document: %llu bytes, %zu distinct forms\n",
-                 static_cast<unsigned long long>(fs::file_size(docPath)), words);
-    result(
-        std::string("1 MB ") + (realText ? "Croatian" : "synthetic") + " document with " + kind +
-            " lexicon (parse, tokenize, look up, count, RTF; s) vs bare SAX parse",
-        d.ours / 1000, d.baseline / 1000, "<= 3",
-        {real && realText, std::string(realText ? "hr_text sentences" : "two made-up sentences") +
-                               " repeated to 1 MB, " + lexData.what});
+    // Two kinds of document: the sentences repeated (few distinct forms), and one whose
+    // vocabulary grows with it.
+    constexpr std::size_t kFormStep = 16;
+    const std::vector<std::string> forms = real && realText
+                                               ? bench::LexiconForms(shared.string(), kFormStep)
+                                               : std::vector<std::string>{};
+    struct Kind {
+        std::string name;     // in the workload
+        std::string what;     // the data
+        std::string fileName; // stem
+        bool rich;
+    };
+    std::vector<Kind> kinds = {
+        {realText ? "Croatian" : "synthetic",
+         std::string(realText ? "hr_text sentences" : "two made-up sentences") + " repeated",
+         "bench-document", false}};
+    if (!forms.empty()) {
+        kinds.push_back({"vocabulary-rich Croatian",
+                         "all hr_text sentences, then again with every other lower-case word a "
+                         "form drawn from " +
+                             std::to_string(forms.size()) +
+                             " (every 16th) forms of lexicon/hr_lexicon.tsv.gz",
+                         "bench-rich", true});
+    }
+    auto write = [&](const Kind& k, const fs::path& path, std::size_t bytes) {
+        if (k.rich) {
+            bench::WriteVocabularyRichDocument(sentences, forms, path.string(), bytes);
+        } else {
+            bench::WriteMegabyteDocument(sentences, path.string(), bytes);
+        }
+    };
+    for (const Kind& k : kinds) {
+        const fs::path docPath = build / (k.fileName + ".xml");
+        write(k, docPath, std::size_t{1} << 20);
+        std::size_t words = 0;
+        const bench::CMedians d = bench::AlternatingMedians(
+            15,
+            [&] {
+                auto doc = COpenDocument::open(docPath.string(), lex, rtfPath);
+                doc->render();
+                words = doc->dict().forms().size();
+            },
+            [&] { bench::BareSaxPass(docPath.string()); });
+        std::fprintf(stderr, "%s document: %llu bytes, %zu distinct forms\n", k.name.c_str(),
+                     static_cast<unsigned long long>(fs::file_size(docPath)), words);
+        result("1 MB " + k.name + " document with " + kind +
+                   " lexicon (parse, tokenize, look up, count, RTF; s) vs bare SAX parse",
+               d.ours / 1000, d.baseline / 1000, "<= 3",
+               {real && realText, k.what + " to 1 MB (" + std::to_string(words) +
+                                      " distinct forms), " + lexData.what});
+    }
+
+    // Memory: the peak of lumo-cli forms on a 16 MB document above its peak on an empty one
+    // (the lexicon), per MB of the document; whole processes, alternating, medians of 3.
+    const fs::path emptyDoc = build / "bench-empty.xml";
+    std::ofstream(emptyDoc, std::ios::binary) << "<doc/>";
+    for (const Kind& k : kinds) {
+        const fs::path big = build / (k.fileName + "-16mb.xml");
+        write(k, big, std::size_t{16} << 20);
+        const double mb = static_cast<double>(fs::file_size(big)) / (1024.0 * 1024.0);
+        std::vector<double> growth;
+        for (int run = 0; run < 3; ++run) {
+            const double full = FormsPeakMb(big.string(), lexPath.string());
+            const double bare = FormsPeakMb(emptyDoc.string(), lexPath.string());
+            growth.push_back(full - bare);
+        }
+        std::sort(growth.begin(), growth.end());
+        std::fprintf(stderr, "%s 16 MB: peak %.1f MB above the empty document's\n", k.name.c_str(),
+                     growth[1]);
+        result("lumo-cli forms, peak memory above an empty document's (MB) vs the document's "
+               "size (MB), 16 MB " +
+                   k.name + " document",
+               growth[1], mb, "<= 8", {real && realText, k.what + " to 16 MB, " + lexData.what});
+        fs::remove(big);
+    }
 
     // lumo-cli find: every match of a frequent word form, all words siblings in one paragraph,
     // against a bare walk of the same leaf chain. Linear when the ratio holds at every size.

@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     const fs::path small = fs::path(work.path().toStdString()) / "big.xml";
     const fs::path large = fs::path(work.path().toStdString()) / "large.xml";
     bench::WriteMegabyteDocument(sentences.lines, small.string());
-    bench::WriteDocumentOfSize(sentences.lines, large.string(), std::size_t{16} << 20);
+    bench::WriteMegabyteDocument(sentences.lines, large.string(), std::size_t{16} << 20);
 
     TDocumentForm form;
     form.show();
