@@ -260,13 +260,13 @@ struct CXmlTree::Reader {
         int32_t type = CToken::word;
         const uint32_t word = lookUp(text, type);
         append(type, word);
-        tree.tokenText.append(text.data(), text.size());
+        tree.addText(text.data(), text.size());
         position += static_cast<int64_t>(length);
     }
 
     void addSeparator(char c) {
         append(CToken::separator, 0);
-        tree.tokenText.push_back(c);
+        tree.addText(&c, 1);
         ++position;
     }
 
@@ -551,6 +551,15 @@ void CXmlTree::addNode(int32_t type, int32_t position, uint32_t index) {
     node.textStart = static_cast<uint32_t>(tokenText.size());
     node.ref = static_cast<uint32_t>(type) << kindShift | index;
     nodes.push_back(node);
+}
+
+void CXmlTree::addText(const char* text, std::size_t length) {
+    // One document's text is below its 32-bit positions; documents read one after another
+    // into the same tree could together pass the offsets' 32 bits.
+    if (length >= std::numeric_limits<uint32_t>::max() - tokenText.size()) {
+        throw xError("dokument je predugačak.");
+    }
+    tokenText.append(text, length);
 }
 
 uint32_t CXmlTree::elementName(std::string_view name) {

@@ -175,6 +175,7 @@ private:
     void finishLeaves(Reader& reader);
     // A new node of `type` at `position`; `index` names its element or its word's entry.
     void addNode(int32_t type, int32_t position, uint32_t index);
+    void addText(const char* text, std::size_t length);
     uint32_t elementName(std::string_view name);
     const CElement& elementOf(const CNode* node) const { return elements[node->ref & indexMask]; }
     bool isElement(const CNode* node) const { return type(node) == element; }
