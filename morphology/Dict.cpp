@@ -17,13 +17,7 @@ CElemDict& CDict::element(const std::string& text) {
 }
 
 const CDict::FormEntry* CDict::addWord(const CPodaci& record, bool unknown) {
-    const auto indexed = formIndex.find(record.word);
-    FormEntry* found = indexed != formIndex.end() ? indexed->second : nullptr;
-    if (!found) {
-        found = &*formMap.try_emplace(record.word).first;
-        formIndex.emplace(found->first, found);
-    }
-    FormEntry& entry = *found;
+    FormEntry& entry = *formMap.try_emplace(record.word).first;
     PCElemDict& form = entry.second;
     const int32_t solePatterns = record.lemmaPatterns.size() == 1 ? 1 : 0;
     const int32_t soleExtras = record.extraStrings.size() == 1 ? 1 : 0;
@@ -97,8 +91,8 @@ void CDict::addRepeats(const FormEntry& constEntry, int32_t times) {
 }
 
 const CDict::FormEntry* CDict::findForm(const std::string& form) const {
-    const auto it = formIndex.find(form);
-    return it == formIndex.end() ? nullptr : it->second;
+    const auto it = formMap.find(form);
+    return it == formMap.end() ? nullptr : &*it;
 }
 
 int32_t CDict::countKnownForms() const {
@@ -111,10 +105,18 @@ int32_t CDict::countKnownForms() const {
 
 void CDict::listKnownForms(std::vector<ListEntry>& list) const {
     list.clear();
-    for (const auto& [form, entry] : formMap) {
-        if (!entry.unknown) {
-            list.push_back(ListEntry{form, std::string(), entry.frequency});
+    std::vector<const FormEntry*> known;
+    for (const FormEntry& entry : formMap) {
+        if (!entry.second.unknown) {
+            known.push_back(&entry);
         }
+    }
+    // Byte-wise, unsigned: std::string compares through char_traits' memcmp.
+    std::sort(known.begin(), known.end(),
+              [](const FormEntry* a, const FormEntry* b) { return a->first < b->first; });
+    list.reserve(known.size());
+    for (const FormEntry* entry : known) {
+        list.push_back(ListEntry{entry->first, std::string(), entry->second.frequency});
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,12 +43,13 @@ struct PCElemDict {
 
 // The dictionary of one document: word forms (letter case folded) with their frequencies and
 // every string the lexicon attaches to them, counted over the whole document. Form entries and
-// elements never move while the dictionary lives. The ordered collections give the lists
-// their order; lookups go through hash tables beside them, keyed by the same strings.
+// elements never move while the dictionary lives. Forms are kept by hash and put in order
+// when they are listed; the element set keeps its order, and lookups go through a hash table
+// beside it.
 class CDict {
 public:
-    using FormMap = std::map<std::string, PCElemDict>;
-    using FormEntry = FormMap::value_type; // (lower-cased form, PCElemDict)
+    using FormMap = std::unordered_map<std::string, PCElemDict>; // in no order
+    using FormEntry = FormMap::value_type;                       // (lower-cased form, PCElemDict)
     using ElementSet = std::set<CElemDict, LessCElemDict>;
 
     // A row of the document window's lists.
@@ -103,7 +103,6 @@ private:
 
     FormMap formMap;
     ElementSet elementSet;
-    // Views of the keys above, which never move.
-    std::unordered_map<std::string_view, FormEntry*> formIndex;
+    // Views of the element texts, which never move.
     std::unordered_map<std::string_view, CElemDict*> elementIndex;
 };

@@ -27,6 +27,30 @@ CPodaci unknownWord(const std::string& word) {
     return r;
 }
 
+TEST(Dict, ListsKnownFormsInByteOrderWhateverTheOrderAdded) {
+    CDict d;
+    const std::string ca = iso("čaša"), kuca = iso("kuća");
+    const std::vector<const CDict::FormEntry*> entries = {
+        d.addWord(known("zub", {}), false), d.addWord(known(ca, {}), false),
+        d.addWord(known("ab", {}), false),  d.addWord(unknownWord("xyz"), true),
+        d.addWord(known(kuca, {}), false),  d.addWord(known("a", {}), false),
+        d.addWord(known("zub", {}), false)};
+    // Many more forms, so that the table grows and rehashes: entries stay where they were.
+    for (int i = 0; i < 5000; ++i) {
+        d.addWord(unknownWord("w" + std::to_string(i)), true);
+    }
+    EXPECT_EQ(d.findForm("zub"), entries[0]);
+    EXPECT_EQ(d.findForm(kuca), entries[4]);
+    std::vector<CDict::ListEntry> forms;
+    d.listKnownForms(forms);
+    std::vector<std::string> order;
+    for (const auto& f : forms) {
+        order.push_back(f.display + ":" + std::to_string(f.count));
+    }
+    // Unsigned bytes: "č" (0xE8) after "z"; a proper prefix first.
+    EXPECT_EQ(order, (std::vector<std::string>{"a:1", "ab:1", kuca + ":1", "zub:2", ca + ":1"}));
+}
+
 TEST(Dict, CountsFormsAndPatterns) {
     CDict d;
     const std::string kuca = iso("kuća"), kuce = iso("kuće"), pattern = iso("kuć{a|e}");
