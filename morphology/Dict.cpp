@@ -8,10 +8,8 @@ CElemDict& CDict::element(const std::string& text) {
     if (const auto known = elementIndex.find(text); known != elementIndex.end()) {
         return *known->second;
     }
-    CElemDict fresh;
-    fresh.text = text;
-    // Only `text` orders the set; the counters may change in place.
-    auto& e = const_cast<CElemDict&>(*elementSet.insert(std::move(fresh)).first);
+    CElemDict& e = elementSet.emplace_back();
+    e.text = text;
     elementIndex.emplace(e.text, &e);
     return e;
 }
@@ -130,11 +128,23 @@ int32_t CDict::countPatterns() const {
 
 void CDict::listPatterns(std::vector<ListEntry>& list) const {
     list.clear();
+    std::vector<const CElemDict*> listed;
     for (const CElemDict& e : elementSet) {
         if (e.knownAsPattern == 1 && e.asPattern > 0) {
-            list.push_back(ListEntry{patternDisplay(e.text), e.text, e.asPattern});
+            listed.push_back(&e);
         }
     }
+    std::sort(listed.begin(), listed.end(),
+              [](const CElemDict* a, const CElemDict* b) { return LessCElemDict()(*a, *b); });
+    list.reserve(listed.size());
+    for (const CElemDict* e : listed) {
+        list.push_back(ListEntry{patternDisplay(e->text), e->text, e->asPattern});
+    }
+}
+
+const CElemDict* CDict::findElement(std::string_view text) const {
+    const auto it = elementIndex.find(text);
+    return it == elementIndex.end() ? nullptr : it->second;
 }
 
 namespace {

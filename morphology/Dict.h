@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,14 +43,13 @@ struct PCElemDict {
 
 // The dictionary of one document: word forms (letter case folded) with their frequencies and
 // every string the lexicon attaches to them, counted over the whole document. Form entries and
-// elements never move while the dictionary lives. Forms are kept by hash and put in order
-// when they are listed; the element set keeps its order, and lookups go through a hash table
-// beside it.
+// elements never move while the dictionary lives. Both are kept by hash and put in order
+// (byte-wise) only when they are listed.
 class CDict {
 public:
     using FormMap = std::unordered_map<std::string, PCElemDict>; // in no order
     using FormEntry = FormMap::value_type;                       // (lower-cased form, PCElemDict)
-    using ElementSet = std::set<CElemDict, LessCElemDict>;
+    using ElementSet = std::deque<CElemDict>;                    // in the order first met
 
     // A row of the document window's lists.
     struct ListEntry {
@@ -97,6 +96,8 @@ public:
 
     const FormMap& forms() const { return formMap; }
     const ElementSet& elements() const { return elementSet; }
+    // The element whose text is `text`, or null.
+    const CElemDict* findElement(std::string_view text) const;
 
 private:
     CElemDict& element(const std::string& text);

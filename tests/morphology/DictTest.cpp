@@ -27,14 +27,14 @@ CPodaci unknownWord(const std::string& word) {
     return r;
 }
 
-TEST(Dict, ListsKnownFormsInByteOrderWhateverTheOrderAdded) {
+TEST(Dict, ListsFormsAndPatternsInByteOrderWhateverTheOrderAdded) {
     CDict d;
-    const std::string ca = iso("čaša"), kuca = iso("kuća");
+    const std::string ca = iso("čaša"), kuca = iso("kuća"), caPattern = iso("čaš{a|e}");
     const std::vector<const CDict::FormEntry*> entries = {
-        d.addWord(known("zub", {}), false), d.addWord(known(ca, {}), false),
-        d.addWord(known("ab", {}), false),  d.addWord(unknownWord("xyz"), true),
-        d.addWord(known(kuca, {}), false),  d.addWord(known("a", {}), false),
-        d.addWord(known("zub", {}), false)};
+        d.addWord(known("zub", {"zub"}), false),   d.addWord(known(ca, {caPattern}), false),
+        d.addWord(known("ab", {"a[b|c]"}), false), d.addWord(unknownWord("xyz"), true),
+        d.addWord(known(kuca, {}), false),         d.addWord(known("a", {"a"}), false),
+        d.addWord(known("zub", {"zub"}), false)};
     // Many more forms, so that the table grows and rehashes: entries stay where they were.
     for (int i = 0; i < 5000; ++i) {
         d.addWord(unknownWord("w" + std::to_string(i)), true);
@@ -49,6 +49,13 @@ TEST(Dict, ListsKnownFormsInByteOrderWhateverTheOrderAdded) {
     }
     // Unsigned bytes: "č" (0xE8) after "z"; a proper prefix first.
     EXPECT_EQ(order, (std::vector<std::string>{"a:1", "ab:1", kuca + ":1", "zub:2", ca + ":1"}));
+    std::vector<CDict::ListEntry> patterns;
+    d.listPatterns(patterns);
+    order.clear();
+    for (const auto& p : patterns) {
+        order.push_back(p.key + ":" + std::to_string(p.count));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a:1", "a[b|c]:1", "zub:2", caPattern + ":1"}));
 }
 
 TEST(Dict, CountsFormsAndPatterns) {
@@ -124,14 +131,14 @@ TEST(Dict, RepeatCountsLikeAddWord) {
         EXPECT_EQ(x->soleLemma, y->soleLemma) << x->text;
         EXPECT_EQ(x->soleExtra, y->soleExtra) << x->text;
     }
-    EXPECT_EQ(viaAdd.elements().find(std::string_view("voda"))->asLemma, 6); // A B A per word
+    EXPECT_EQ(viaAdd.findElement("voda")->asLemma, 6); // A B A per word
 }
 
 TEST(Dict, OneElementForAStringInTwoRoles) {
     CDict d;
     d.addWord(known("dobro", {"dobar"}, {{"dobro", {"adv"}}, {"dobar", {"adj"}}}), false);
     d.addWord(known("dobra", {"dobar"}, {{"dobar", {"adj"}}}), false);
-    const CElemDict& dobar = *d.elements().find(std::string_view("dobar"));
+    const CElemDict& dobar = *d.findElement("dobar");
     EXPECT_EQ(dobar.asLemma, 2);
     EXPECT_EQ(dobar.asPattern, 2);
     EXPECT_TRUE(dobar.tags.empty()); // created as a pattern first
