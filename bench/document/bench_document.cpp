@@ -40,30 +40,51 @@ std::string syntheticTsv(const fs::path& dir) {
     return path.string();
 }
 
-// Peak resident memory (MB) of `lumo-cli forms doc --lexicon lexicon`, a whole process.
-double FormsPeakMb(const std::string& doc, const std::string& lexicon) {
+// Peak resident memory (KB) of `lumo-cli forms doc --lexicon lexicon`, a whole process
+// started from this (small) one: a child forked from a process that holds the lexicon
+// would count the parent's pages as its own peak.
+long FormsPeakKb(const char* doc, const char* lexicon) {
     const pid_t child = fork();
     if (child == 0) {
         if (!freopen("/dev/null", "w", stdout)) {
             _exit(127);
         }
-        execl(LUMO_CLI_PATH, "lumo-cli", "forms", doc.c_str(), "--lexicon", lexicon.c_str(),
+        execl(LUMO_CLI_PATH, "lumo-cli", "forms", doc, "--lexicon", lexicon,
               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+// FormsPeakKb in MB, asked of a fresh copy of this program (see main).
+double FormsPeakMb(const std::string& doc, const std::string& lexicon) {
+    const std::string command =
+        "'/proc/" + std::to_string(getpid()) + "/exe' --forms-peak '" + doc + "' '" + lexicon + "'";
+    FILE* out = popen(command.c_str(), "r");
+    long kb = -1;
+    if (!out || std::fscanf(out, "%ld", &kb) != 1) {
+        kb = -1;
+    }
+    if (out) {
+        pclose(out);
+    }
+    if (kb < 0) {
         std::fprintf(stderr, "lumo-cli forms %s failed\n", doc.c_str());
         return 0;
     }
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return static_cast<double>(kb) / 1024.0;
 }
 
 } // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--forms-peak") {
+        std::printf("%ld\n", FormsPeakKb(argv[2], argv[3]));
+        return 0;
+    }
     const fs::path build(LUMO_BINARY_DIR);
     const fs::path shared(bench::SharedDataDir());
     const fs::path source = shared / "lexicon" / "hr_lexicon.tsv.gz";
