@@ -4,6 +4,49 @@
 
 #include <algorithm>
 
+void CRefList::append(const std::vector<const CElemDict*>& block) {
+    if (compressed && items.empty() && extra == 0) {
+        items = block;
+        return;
+    }
+    if (compressed && block == items) {
+        ++extra;
+        return;
+    }
+    expand();
+    items.insert(items.end(), block.begin(), block.end());
+}
+
+void CRefList::repeatFirst(std::size_t times, int32_t frequency) {
+    if (compressed) {
+        extra += items.empty() ? 0 : times;
+        return;
+    }
+    const std::size_t block =
+        frequency > 0 ? items.size() / static_cast<std::size_t>(frequency) : 0;
+    items.reserve(items.size() + block * times);
+    for (std::size_t t = 0; t < times; ++t) {
+        for (std::size_t i = 0; i < block; ++i) {
+            items.push_back(items[i]);
+        }
+    }
+}
+
+void CRefList::expand() {
+    if (!compressed) {
+        return;
+    }
+    const std::size_t block = items.size();
+    items.reserve(block * (1 + extra));
+    for (std::size_t t = 0; t < extra; ++t) {
+        for (std::size_t i = 0; i < block; ++i) {
+            items.push_back(items[i]);
+        }
+    }
+    extra = 0;
+    compressed = false;
+}
+
 CElemDict& CDict::element(const std::string& text) {
     if (const auto known = elementIndex.find(text); known != elementIndex.end()) {
         return *known->second;
@@ -23,19 +66,24 @@ const CDict::FormEntry* CDict::addWord(const CPodaci& record, bool unknown) {
     const uint8_t known = unknown ? 0 : 1;
     ++form.frequency;
     form.unknown = unknown;
+    std::vector<const CElemDict*> block;
     for (const std::string& pattern : record.lemmaPatterns) {
         CElemDict& e = element(pattern);
         ++e.asPattern;
         e.solePattern = std::max(e.solePattern, solePatterns);
         e.knownAsPattern = std::max(e.knownAsPattern, known);
-        form.patternRefs.push_back(&e);
+        block.push_back(&e);
     }
+    form.patternRefs.append(block);
+    block.clear();
     for (const std::string& extra : record.extraStrings) {
         CElemDict& e = element(extra);
         ++e.asExtra;
         e.soleExtra = std::max(e.soleExtra, soleExtras);
-        form.extraRefs.push_back(&e);
+        block.push_back(&e);
     }
+    form.extraRefs.append(block);
+    block.clear();
     for (const CLema& lema : record.lemmas) {
         auto before = elementSet.size();
         CElemDict& e = element(lema.lemma);
@@ -45,8 +93,9 @@ const CDict::FormEntry* CDict::addWord(const CPodaci& record, bool unknown) {
         ++e.asLemma;
         e.soleLemma = std::max(e.soleLemma, soleLemmas);
         e.knownAsLemma = std::max(e.knownAsLemma, known);
-        form.lemmaRefs.push_back(&e);
+        block.push_back(&e);
     }
+    form.lemmaRefs.append(block);
     return &entry;
 }
 
@@ -62,25 +111,16 @@ void CDict::addRepeats(const FormEntry& constEntry, int32_t times) {
     // occurrence's references repeated; the flags were already set by that occurrence.
     PCElemDict& form = const_cast<PCElemDict&>(constEntry.second);
     const auto count = static_cast<std::size_t>(times);
-    const auto repeat = [&form, count](std::vector<const CElemDict*>& refs,
-                                       int32_t CElemDict::*counter) {
+    const auto repeat = [&form, count](CRefList& refs, int32_t CElemDict::*counter) {
         const std::size_t block =
             form.frequency > 0 ? refs.size() / static_cast<std::size_t>(form.frequency) : 0;
         if (block == 0) {
             return;
         }
-        const std::size_t needed = refs.size() + block * count;
-        if (needed > refs.capacity()) {
-            refs.reserve(std::max(needed, 2 * refs.capacity()));
-        }
-        for (std::size_t t = 0; t < count; ++t) {
-            for (std::size_t i = 0; i < block; ++i) {
-                refs.push_back(refs[i]);
-            }
-        }
         for (std::size_t i = 0; i < block; ++i) {
             const_cast<CElemDict*>(refs[i])->*counter += static_cast<int32_t>(count);
         }
+        refs.repeatFirst(count, form.frequency);
     };
     repeat(form.patternRefs, &CElemDict::asPattern);
     repeat(form.extraRefs, &CElemDict::asExtra);
@@ -168,12 +208,12 @@ template <class Test> bool anyDistinct(const std::vector<const CElemDict*>& refs
 } // namespace
 
 bool CDict::formHasLemma(const FormEntry& entry, const std::string& text) const {
-    return anyDistinct(entry.second.lemmaRefs,
+    return anyDistinct(entry.second.lemmaRefs.stored(),
                        [&text](const CElemDict& e) { return e.text == text; });
 }
 
 bool CDict::formHasPattern(const FormEntry& entry, const std::string& text) const {
-    return anyDistinct(entry.second.patternRefs, [&text](const CElemDict& e) {
+    return anyDistinct(entry.second.patternRefs.stored(), [&text](const CElemDict& e) {
         return e.text == text || patternMatches(e.text, text);
     });
 }

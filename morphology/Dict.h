@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -32,11 +33,58 @@ struct LessCElemDict {
     bool operator()(std::string_view a, const CElemDict& b) const { return a < b.text; }
 };
 
+// A form's list of references: one block per occurrence. Every occurrence of a form has the
+// same lookup result, so the blocks repeat the first; while they do, the first is kept once
+// with the number of repeats, and the list reads as the whole.
+class CRefList {
+public:
+    std::size_t size() const { return compressed ? items.size() * (1 + extra) : items.size(); }
+    bool empty() const { return items.empty(); }
+    const CElemDict* operator[](std::size_t i) const {
+        return items[compressed ? i % items.size() : i];
+    }
+    const CElemDict* front() const { return items.front(); }
+    // The references as kept: every distinct one is among them.
+    const std::vector<const CElemDict*>& stored() const { return items; }
+
+    class const_iterator {
+    public:
+        using value_type = const CElemDict*;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const CRefList* list, std::size_t index) : refs(list), i(index) {}
+        const CElemDict* operator*() const { return (*refs)[i]; }
+        const_iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return i == other.i; }
+        bool operator!=(const const_iterator& other) const { return i != other.i; }
+
+    private:
+        const CRefList* refs;
+        std::size_t i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // One occurrence's references.
+    void append(const std::vector<const CElemDict*>& block);
+    // The first occurrence's block `times` more; `frequency` occurrences so far.
+    void repeatFirst(std::size_t times, int32_t frequency);
+
+private:
+    void expand();
+
+    std::vector<const CElemDict*> items;
+    std::size_t extra = 0;  // repeats of items after the first, while compressed
+    bool compressed = true; // items is one block, and the list that block 1 + extra times
+};
+
 // One word form of a document. The lists get one reference per string per occurrence.
 struct PCElemDict {
-    std::vector<const CElemDict*> lemmaRefs;
-    std::vector<const CElemDict*> patternRefs;
-    std::vector<const CElemDict*> extraRefs;
+    CRefList lemmaRefs;
+    CRefList patternRefs;
+    CRefList extraRefs;
     int32_t frequency = 0;
     bool unknown = false;
 };

@@ -134,6 +134,43 @@ TEST(Dict, RepeatCountsLikeAddWord) {
     EXPECT_EQ(viaAdd.findElement("voda")->asLemma, 6); // A B A per word
 }
 
+// The lists read as one block per occurrence, however they are kept: the same block again
+// and again, or (only through a caller that passes another record for the same form) blocks
+// that differ.
+TEST(Dict, ListsHoldOneBlockPerOccurrence) {
+    const CPodaci ab = known("vode", {"p"}, {{"a", {}}, {"b", {}}});
+    const CPodaci c = known("vode", {}, {{"c", {}}});
+    auto texts = [](const CRefList& refs) {
+        std::string out;
+        for (const CElemDict* e : refs) {
+            out += e->text;
+        }
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            out += refs[i]->text; // the same again, by index
+        }
+        return out;
+    };
+    CDict same;
+    const CDict::FormEntry* s = same.addWord(ab, false);
+    same.addWord(ab, false);
+    same.addRepeats(*s, 2);
+    EXPECT_EQ(s->second.lemmaRefs.size(), 8u);
+    EXPECT_EQ(texts(s->second.lemmaRefs), "abababababababab");
+    EXPECT_EQ(texts(s->second.patternRefs), "pppppppp");
+    EXPECT_TRUE(s->second.extraRefs.empty());
+    EXPECT_EQ(s->second.extraRefs.size(), 0u);
+
+    CDict differing;
+    const CDict::FormEntry* d = differing.addWord(ab, false);
+    differing.addWord(ab, false);
+    differing.addWord(c, false);
+    EXPECT_EQ(texts(d->second.lemmaRefs), "ababcababc");
+    EXPECT_EQ(texts(d->second.patternRefs), "pppp");
+    EXPECT_TRUE(differing.formHasLemma(*d, "c"));
+    differing.addRepeat(*d); // repeats the first 5 / 3 references, as it always has
+    EXPECT_EQ(texts(d->second.lemmaRefs), "ababcaababca");
+}
+
 TEST(Dict, OneElementForAStringInTwoRoles) {
     CDict d;
     d.addWord(known("dobro", {"dobar"}, {{"dobro", {"adv"}}, {"dobar", {"adj"}}}), false);
