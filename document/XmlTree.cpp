@@ -576,7 +576,7 @@ uint32_t CXmlTree::elementName(std::string_view name) {
 void CXmlTree::parse(const std::string& fileName, CDict& targetDict) {
     Reader reader(*this);
     read(fileName, targetDict, reader);
-    finishLeaves(reader);
+    chained = true; // a whole document: its leaves form the chain
 }
 
 bool CXmlTree::parseWithStyles(const std::string& fileName, CDict& targetDict, Commands& styles) {
@@ -612,7 +612,7 @@ bool CXmlTree::parseWithStyles(const std::string& fileName, CDict& targetDict, C
             nodes[index].position -= taken;
         }
     }
-    finishLeaves(reader);
+    chained = true; // a whole document: its leaves form the chain
     return true;
 }
 
@@ -705,10 +705,6 @@ void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& read
         }
         throw xError(cause);
     }
-}
-
-void CXmlTree::finishLeaves(Reader&) {
-    chained = true;
 }
 
 const CXmlTree::CNode* CXmlTree::firstChild(const CNode* node) const {

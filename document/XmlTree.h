@@ -172,7 +172,6 @@ private:
     static constexpr uint32_t indexMask = lastChildFlag - 1;
 
     void read(const std::string& fileName, CDict& dict, Reader& reader);
-    void finishLeaves(Reader& reader);
     // A new node of `type` at `position`; `index` names its element or its word's entry.
     void addNode(int32_t type, int32_t position, uint32_t index);
     void addText(const char* text, std::size_t length);
@@ -197,7 +196,7 @@ private:
     std::vector<CElement> elements;
     std::vector<std::string> names;                   // distinct element names
     std::vector<const CDict::FormEntry*> wordEntries; // one per distinct spelling
-    bool chained = false;                             // the last parse succeeded
+    bool chained = false;                             // a parse succeeded: the leaves form a chain
     std::unique_ptr<CStringUtils::CStringConverter> toIso;
 };
 
