@@ -27,7 +27,8 @@ struct ReaderCallbacks;
 // the HTML tag "span" exactly.
 //
 // Reading is safe on documents from outside: no DTD or external entity is loaded, no network
-// is used, and only the five predefined entities are resolved.
+// is used, and only the five predefined entities are resolved. A document may be plain or
+// gzip-compressed (util's reader tells them apart by content).
 class CXmlTree {
 public:
     // The document cannot be read, is not well-formed, or has a "styleNum" that is not an
