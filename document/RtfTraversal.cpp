@@ -255,7 +255,7 @@ std::pair<int32_t, int32_t> CRtfTraversal::viewSpan(int32_t from, int32_t to) co
     }
     const ViewPosition& last = *(end - 1);
     // Raw line breaks of the last token are not shown.
-    const std::string& text = last.first->data != nullptr ? last.first->data->text : std::string();
+    const std::string_view text = tree != nullptr ? tree->text(last.first) : std::string_view();
     const auto shown = static_cast<int32_t>(
         text.size() - static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
             return c == '\r' || c == '\n';
