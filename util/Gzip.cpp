@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 
 #ifdef _WIN32
@@ -52,8 +53,21 @@ bool CGzipReader::Fail(const std::string& what) {
 }
 
 bool CGzipReader::Open(const std::string& path) {
+    if (path == "-") {
+        return OpenStandardInput();
+    }
     name = path;
     error.clear();
+    // A pipe or a device would block or never end: only a regular file (or a link to one)
+    // is read by name.
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::status(path, code);
+    if (std::filesystem::is_directory(status)) {
+        return Fail(std::generic_category().message(EISDIR));
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return Fail("not a regular file");
+    }
     errno = 0;
     file = gzopen(path.c_str(), "rb");
     return Opened();

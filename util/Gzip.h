@@ -19,7 +19,8 @@ public:
     CGzipReader(const CGzipReader&) = delete;
     CGzipReader& operator=(const CGzipReader&) = delete;
 
-    // False when it cannot be opened (`Error()` says why).
+    // False when it cannot be opened (`Error()` says why, as the system put it); a pipe or
+    // a device is refused at once. "-" is standard input.
     bool Open(const std::string& path);
     bool OpenStandardInput();
     bool IsOpen() const { return file != nullptr; }

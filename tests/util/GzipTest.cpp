@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -110,9 +112,30 @@ TEST(Gzip, ReadExactRefusesAShortStream) {
 
 TEST(Gzip, OpenFailsWithTheReason) {
     const fs::path dir = testDir();
-    CGzipReader in;
-    EXPECT_FALSE(in.Open((dir / "absent.gz").string()));
-    EXPECT_NE(in.Error().find("No such file or directory"), std::string::npos) << in.Error();
+    // A pipe nobody writes to would block the open for ever: it is refused at once.
+    ASSERT_EQ(mkfifo((dir / "pipe.xml").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.xml");
+    writeFile(dir / "locked.xml", "<a/>");
+    fs::permissions(dir / "locked.xml", fs::perms::none);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"absent.gz", "No such file or directory"},
+        {"pipe.xml", "not a regular file"},
+        {"folder.xml", "Is a directory"},
+        {"locked.xml", geteuid() == 0 ? "" : "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGzipReader in;
+        const std::string path = (dir / c.name).string();
+        if (*c.reason == '\0') {
+            continue; // root reads what it likes
+        }
+        EXPECT_FALSE(in.Open(path));
+        EXPECT_EQ(in.Error(), path + ": " + c.reason);
+    }
 }
 
 TEST(Gzip, ReadsStandardInputCompressedOrPlain) {
@@ -126,5 +149,9 @@ TEST(Gzip, ReadsStandardInputCompressedOrPlain) {
         CGzipReader in;
         ASSERT_TRUE(in.OpenStandardInput());
         EXPECT_EQ(readAll(in), text);
+        ASSERT_NE(std::freopen((dir / name).string().c_str(), "rb", stdin), nullptr);
+        CGzipReader dash;
+        ASSERT_TRUE(dash.Open("-"));
+        EXPECT_EQ(readAll(dash), text);
     }
 }
