@@ -4,7 +4,9 @@
 // the usage, to standard error and exits 2.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,20 @@
 namespace tool {
 
 constexpr int kUsageExit = 2;
+
+// The exit status once standard output is flushed: a write that failed there (a full disk,
+// a closed or broken pipe) is reported as "NAME: write error: REASON" and makes it 1, so
+// that a cut result never passes for a whole one.
+inline int FinishStandardOutput(const char* name, int status) {
+    const int earlier = errno;
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return status;
+    }
+    const int code = errno != 0 ? errno : earlier != 0 ? earlier : EIO;
+    std::fprintf(stderr, "%s: write error: %s\n", name, std::strerror(code));
+    return 1;
+}
 
 inline void AddVersionFlag(CLI::App& app) {
     app.set_version_flag("--version", app.get_name() + " " LUMO_VERSION,
@@ -30,10 +46,10 @@ inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, const char* 
         return std::nullopt;
     } catch (const CLI::CallForHelp&) {
         std::fputs(usage.empty() ? app.help().c_str() : usage.c_str(), stdout);
-        return 0;
+        return FinishStandardOutput(app.get_name().c_str(), 0);
     } catch (const CLI::CallForVersion& version) {
         std::printf("%s\n", version.what());
-        return 0;
+        return FinishStandardOutput(app.get_name().c_str(), 0);
     } catch (const CLI::ParseError& error) {
         // An unknown argument is the likelier mistake than the missing one reported first.
         const std::vector<std::string> unknown = app.remaining(true);

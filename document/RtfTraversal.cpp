@@ -215,7 +215,7 @@ void CRtfTraversal::end() {
 
     CAtomicFile out{std::filesystem::path(fileName)};
     if (!out.Open() || !out.Write(converted) || !out.Commit()) {
-        throw WriteException();
+        throw WriteException(out.Error());
     }
 }
 

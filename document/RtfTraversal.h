@@ -31,7 +31,14 @@ public:
     // is left as it was.
     class WriteException : public std::exception {
     public:
+        WriteException() = default;
+        explicit WriteException(std::string why) : reason_(std::move(why)) {}
         const char* what() const noexcept override;
+        // As the system gave it ("write error: No space left on device").
+        const std::string& reason() const { return reason_; }
+
+    private:
+        std::string reason_;
     };
 
     // What the text shows besides itself: the mode and what it needs.

@@ -3,9 +3,12 @@
 #include "storage/FileLookup.h"
 #include "storage/ThesaurusFields.h"
 #include "text/Cp852.h"
+#include "util/AtomicFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -42,13 +45,16 @@ void CEurovocISISTree::Load(const std::string& fileName, const ProgressFunction&
     if (!DatabaseFileNames(fileName, xrfName, mstName)) {
         throw LoadException();
     }
+    // A writer killed while replacing the pair left it for the next reader to complete.
+    RecoverPair(FindAnyCase(mstName), FindAnyCase(xrfName));
     std::ifstream xrf;
-    if (!OpenRegularFile(FindWithExtensionAnyCase(xrfName), xrf)) {
-        throw LoadException();
+    std::string reason;
+    if (!OpenRegularFile(FindAnyCase(xrfName), xrf, &reason)) {
+        throw LoadException(xrfName + ": " + reason);
     }
     std::ifstream mst;
-    if (!OpenRegularFile(FindWithExtensionAnyCase(mstName), mst)) {
-        throw LoadException();
+    if (!OpenRegularFile(FindAnyCase(mstName), mst, &reason)) {
+        throw LoadException(mstName + ": " + reason);
     }
     try {
         int32_t calls = 0;
@@ -88,8 +94,12 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
     int64_t blocks = 0;
     int64_t referenced = 0;
     int64_t readable = 0;
-    // A damaged file may lack the block with a negative XRFPOS: the file's end stops the walk.
+    // A damaged file may lack the block with a negative XRFPOS: the file's end stops the walk,
+    // and so does the first block without a record past the last MFN the control record
+    // names (a huge sparse file would otherwise be read through its zeros).
     bool lastBlockRead = false;
+    database.ReadControlRecord();
+    const int64_t lastMfn = database.LastMfn;
     while (database.ReadXrfBlock(xrfpos, pointers) == 0) {
         ++blocks;
         const int64_t position = database.XrfReadPosition();
@@ -99,6 +109,12 @@ void CEurovocISISTree::ReadDatabase(CISISDatabase& database, const ProgressFunct
         }
         const int64_t firstMfn =
             (position / CISISDatabase::kBlockSize - 1) * CISISDatabase::kPointersPerBlock + 1;
+        if (firstMfn > lastMfn &&
+            std::all_of(std::begin(pointers), std::end(pointers),
+                        [](int32_t p) { return CISISDatabase::RecordPosition(p) < 0; })) {
+            lastBlockRead = true;
+            break;
+        }
         for (int32_t k = 0; k < CISISDatabase::kPointersPerBlock; ++k) {
             const int64_t record = CISISDatabase::RecordPosition(pointers[k]);
             if (record < 0) {

@@ -52,7 +52,10 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
         // Unreadable, or not well-formed without a single record before the error (random
         // bytes, another kind of file): no thesaurus, and not one to replace the open one with.
         // A cut-off thesaurus keeps the records read before the cut.
-        if (result < 0 || (result > 0 && !anyRecord)) {
+        if (result < 0) {
+            throw LoadException(read.errors.First());
+        }
+        if (result > 0 && !anyRecord) {
             throw LoadException();
         }
         damage.damaged = result > 0;

@@ -1,6 +1,7 @@
 #include "storage/FileLookup.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -18,26 +19,20 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
-std::filesystem::path FindWithExtensionAnyCase(const std::string& name) {
+std::filesystem::path FindAnyCase(const std::string& name) {
     const std::filesystem::path wanted(name);
     std::error_code error;
     if (std::filesystem::exists(wanted, error)) {
         return wanted;
     }
     const std::string fileName = wanted.filename().string();
-    const std::string extension = wanted.extension().string();
-    if (extension.size() < 2) {
-        return wanted;
-    }
-    const std::string stem = fileName.substr(0, fileName.size() - extension.size());
     const std::filesystem::path folder =
         wanted.has_parent_path() ? wanted.parent_path() : std::filesystem::path(".");
     std::vector<std::filesystem::path> matches;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string candidate = it->path().filename().string();
-        if (candidate.size() == fileName.size() && candidate.compare(0, stem.size(), stem) == 0 &&
-            SameIgnoringCase(candidate.substr(stem.size()), extension)) {
+        if (SameIgnoringCase(candidate, fileName)) {
             matches.push_back(wanted.has_parent_path() ? folder / candidate
                                                        : std::filesystem::path(candidate));
         }
@@ -50,11 +45,25 @@ std::filesystem::path FindWithExtensionAnyCase(const std::string& name) {
     return *std::min_element(matches.begin(), matches.end());
 }
 
-bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream) {
+bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& stream,
+                     std::string* reason) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return false;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    int code = 0;
+    if (!std::filesystem::exists(status)) {
+        code = ENOENT;
+    } else if (std::filesystem::is_directory(status)) {
+        code = EISDIR;
+    } else if (std::filesystem::is_regular_file(status)) {
+        errno = 0;
+        stream.open(path, std::ios::binary);
+        if (stream) {
+            return true;
+        }
+        code = errno != 0 ? errno : EIO;
     }
-    stream.open(path, std::ios::binary);
-    return static_cast<bool>(stream);
+    if (reason != nullptr) {
+        *reason = code != 0 ? std::generic_category().message(code) : "not a regular file";
+    }
+    return false;
 }

@@ -56,6 +56,27 @@ bool EntryFits(const CISISDatabase::CDirEntry& entry, int64_t dataLength) {
            static_cast<int64_t>(entry.POS) + entry.LEN <= dataLength;
 }
 
+// A real record never shares field bytes: entries that overlap or repeat are damage, and
+// would make what is read of a record a multiple of its data area.
+bool EntriesDisjoint(const CISISDatabase::CDirEntry* entries, int32_t count,
+                     std::vector<std::pair<int32_t, int32_t>>& spans) {
+    spans.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        if (entries[i].LEN > 0) {
+            spans.emplace_back(entries[i].POS, entries[i].LEN);
+        }
+    }
+    if (!std::is_sorted(spans.begin(), spans.end())) {
+        std::sort(spans.begin(), spans.end());
+    }
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (int64_t{spans[i - 1].first} + spans[i - 1].second > spans[i].first) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t CISISDatabase::Int32(const char* p) const {
@@ -298,6 +319,9 @@ int CISISDatabase::ReadRecord(int32_t mfn, CDirEntry* entries, int32_t count, ch
     for (int32_t i = 0; i < count; ++i) {
         entries[i] = DecodeEntry(scratch.data() + kDirEntrySize * i);
     }
+    if (!EntriesDisjoint(entries, count, spans)) {
+        return -1;
+    }
     std::copy_n(scratch.data() + static_cast<ptrdiff_t>(count) * kDirEntrySize, dataLength, data);
     data[dataLength] = '\0';
     return 0;
@@ -385,6 +409,10 @@ int CISISDatabase::ReadRecordAt(int64_t position, CLeader& leader, std::vector<C
             entries.clear();
             return -1;
         }
+    }
+    if (!EntriesDisjoint(entries.data(), read.NVF, spans)) {
+        entries.clear();
+        return -1;
     }
     data.assign(raw + dataOffset, static_cast<size_t>(dataLength));
     leader = read;

@@ -4,6 +4,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Reader of a CDS/ISIS master file (.mst) and cross-reference file (.xrf).
@@ -17,8 +18,9 @@
 // the control record and the first leaders (DetectLayout).
 //
 // The reader never trusts the files: every read checks its byte count, and a leader,
-// directory entry or data length that reaches outside the record or the master file
-// makes the record unreadable (-1) instead of being used, and so does a leader whose MFN is
+// directory entry or data length that reaches outside the record or the master file, or
+// directory entries that overlap or repeat (a real record never shares field bytes),
+// make the record unreadable (-1) instead of being used, and so does a leader whose MFN is
 // not the one its pointer stands for: many pointers naming one record are damage, not copies
 // of it. Callers skip such records.
 class CISISDatabase {
@@ -126,6 +128,7 @@ private:
     bool layoutDetected = false;
     bool layoutKnown = true;
     std::vector<char> scratch;
+    std::vector<std::pair<int32_t, int32_t>> spans; // of the directory being checked
     std::vector<char> masterImage;
     std::vector<char> xrfImage;
     bool useXrfImage = false;

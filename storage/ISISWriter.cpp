@@ -115,6 +115,9 @@ void CISISWriter::Write(const std::filesystem::path& masterPath,
     std::string master;
     std::string crossReference;
     Build(master, crossReference);
+    // What an earlier writer killed during its renames left is completed before this one
+    // replaces the pair again.
+    RecoverPair(masterPath, crossReferencePath);
     CAtomicFile masterFile(masterPath);
     CAtomicFile xrfFile(crossReferencePath);
     // The pair is replaced as a pair: a new master file beside the old cross-reference file

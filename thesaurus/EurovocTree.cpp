@@ -4,7 +4,9 @@
 #include "thesaurus/RefLimits.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -47,8 +49,39 @@ const CEurovocTree::CNode& EmptyNode() {
 
 } // namespace
 
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The Croatian words for the causes a user can act on; others stay unsaid there.
+std::string CroatianCause(const std::string& cause) {
+    const struct {
+        std::string system;
+        const char* croatian;
+    } causes[] = {
+        {std::generic_category().message(ENOENT), " Datoteka ne postoji."},
+        {std::generic_category().message(EACCES), " Pristup datoteci nije dopušten."},
+        {std::generic_category().message(EISDIR), " Na tom je mjestu mapa, a ne datoteka."},
+        {"not a regular file", " To nije obična datoteka."},
+    };
+    for (const auto& c : causes) {
+        if (EndsWith(cause, c.system)) {
+            return c.croatian;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+CEurovocTree::LoadException::LoadException(std::string cause)
+    : why(std::move(cause)), message("Baza tezaurusa se ne može pročitati." + CroatianCause(why)) {}
+
 const char* CEurovocTree::LoadException::what() const noexcept {
-    return "Baza tezaurusa se ne može pročitati.";
+    return message.empty() ? "Baza tezaurusa se ne može pročitati." : message.c_str();
 }
 
 const char* CEurovocTree::OutOfBoundsException::what() const noexcept {

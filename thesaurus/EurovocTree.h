@@ -18,7 +18,15 @@ class CEurovocTree {
 public:
     class LoadException : public std::exception {
     public:
+        LoadException() = default;
+        // `cause` as the system gave it ("No such file or directory").
+        explicit LoadException(std::string cause);
         const char* what() const noexcept override;
+        const std::string& cause() const { return why; }
+
+    private:
+        std::string why;
+        std::string message;
     };
     class OutOfBoundsException : public std::exception {
     public:

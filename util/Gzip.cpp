@@ -48,6 +48,7 @@ CGzipReader::~CGzipReader() {
 bool CGzipReader::Fail(const std::string& what) {
     if (error.empty()) {
         error = name + ": " + what;
+        reason = what;
     }
     return false;
 }
@@ -58,6 +59,7 @@ bool CGzipReader::Open(const std::string& path) {
     }
     name = path;
     error.clear();
+    reason.clear();
     // A pipe or a device would block or never end: only a regular file (or a link to one)
     // is read by name.
     std::error_code code;

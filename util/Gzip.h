@@ -33,6 +33,8 @@ public:
     // False when closing reports damage that reading had not yet seen.
     bool Close();
     const std::string& Error() const { return error; }
+    // The error without the file's name ("No such file or directory").
+    const std::string& Reason() const { return reason; }
 
 private:
     bool Fail(const std::string& what);
@@ -41,6 +43,7 @@ private:
     gzFile file = nullptr;
     std::string name;
     std::string error;
+    std::string reason;
 };
 
 // Compresses into an atomic file: the caller commits the file after Finish.

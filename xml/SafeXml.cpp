@@ -204,6 +204,7 @@ CResult ParseFile(const std::string& fileName, xmlSAXHandler& handler, void* use
     CResult result;
     CSource source;
     if (!source.Open(fileName)) {
+        result.errors.PutFirst(source.file.Reason());
         return result;
     }
     CParseScope scope(result.errors);
@@ -220,6 +221,7 @@ CResult ParseFile(const std::string& fileName, xmlSAXHandler& handler, void* use
     CloseSource(&source);
     if (source.Unreadable()) {
         result.status = -1;
+        result.errors.PutFirst(source.file.Reason());
     } else if (source.attributes.Exceeded()) {
         result.status = result.status > 0 ? result.status : 1;
         result.errors.PutFirst(CAttributeLimit::Message());

@@ -163,23 +163,22 @@ TEST(RtfTraversal, MapsTokensToViewCharacters) {
     EXPECT_EQ(rtf.viewOffsetOf(doc.tree.top()), -1);
 }
 
-TEST(RtfTraversal, ReplacesTheFileWithoutFollowingLinks) {
+// A link at the name is written through: the file it leads to gets the RTF, the link stays.
+TEST(RtfTraversal, WritesThroughALinkToItsFile) {
     const auto dir = workDir();
     OpenDoc doc(writeDoc(dir, "<d>Dobar dan</d>"));
-    const auto victim = dir / "victim.txt";
-    std::ofstream(victim) << "keep";
+    const auto linked = dir / "linked.rtf";
+    std::ofstream(linked) << "old";
     const auto target = dir / "SARNA_tmp.rtf";
     std::error_code ec;
-    std::filesystem::create_symlink(victim, target, ec);
-    std::filesystem::create_symlink(victim, dir / "SARNA_tmp.rtf.tmp0", ec);
+    std::filesystem::create_symlink(linked, target, ec);
     if (ec) {
         GTEST_SKIP() << "no symbolic links here";
     }
     CRtfTraversal rtf(target.string(), doc.commands, doc.dict);
     rtf.run(doc.tree, doc.dict);
-    EXPECT_EQ(readFile(victim), "keep");
-    EXPECT_FALSE(std::filesystem::is_symlink(target));
-    EXPECT_EQ(readFile(target), header + "Dobar dan" + tail);
+    EXPECT_TRUE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(readFile(linked), header + "Dobar dan" + tail);
 }
 
 TEST(RtfTraversal, ReportsAFileThatCannotBeWritten) {

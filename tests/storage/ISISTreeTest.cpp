@@ -360,16 +360,24 @@ TEST(ISISTree, FilesThatAreNoDatabaseAreRefused) {
     }
 }
 
-TEST(ISISTree, CompanionFileWithUpperCaseExtension) {
+// As on the case-blind file systems the databases come from, and as the launcher counts a
+// user's pair: "THS.MST"/"THS.XRF" is the pair "ths.xrf" names.
+TEST(ISISTree, ThePairIsFoundInAnyLetterCase) {
     TempDir dir;
     CISISWriter writer;
     writer.AddRecord(Record({{900, "1"}}));
     writer.Write(dir / "BIBL.mst", dir / "BIBL.XRF");
-    EXPECT_EQ(LoadIsis(dir / "BIBL.mst")->nodes.size(), 2u);
-    EXPECT_EQ(LoadIsis(dir / "BIBL.XRF")->nodes.size(), 2u);
-    // Only the extension's case is free, not the base name's.
+    writer.Write(dir / "THS.MST", dir / "THS.XRF");
+    for (const char* name : {"BIBL.mst", "BIBL.XRF", "bibl.mst", "ths.xrf", "Ths.Mst"}) {
+        EXPECT_EQ(LoadIsis(dir / name)->nodes.size(), 2u) << name;
+    }
     CEurovocISISTree tree;
-    EXPECT_THROW(tree.Load(dir / "bibl.mst", nullptr, 20), CEurovocTree::LoadException);
+    try {
+        tree.Load(dir / "none.xrf", nullptr, 20);
+        ADD_FAILURE() << "a missing pair loaded";
+    } catch (const CEurovocTree::LoadException& missing) {
+        EXPECT_EQ(missing.cause(), dir / "none.xrf" + ": No such file or directory");
+    }
 }
 
 TEST(ISISTree, RealWinIsisDatabase) {

@@ -4,6 +4,7 @@
 #include "storage/ISISWriter.h"
 #include "storage/XmlRecordReader.h"
 #include "text/StringUtils.h"
+#include "util/AtomicFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,17 +16,37 @@
 namespace {
 
 const char* const kDetails =
+    "INPUT '-' is standard input.\n"
     "OUTPUT is a folder (writes OUTPUT/ths.mst and OUTPUT/ths.xrf; default: the current\n"
-    "folder) or a name ending in .mst or .xrf (writes that name's .mst/.xrf pair).\n"
+    "folder) or a name ending in .mst or .xrf in any letter case (writes that name's pair,\n"
+    "with the extensions in the same case: NAME.MST and NAME.XRF).\n"
     "Fields are written as the thesaurus loader reads them: by subfields as ^a...^c... (of\n"
     "a repeated code the last) or whole; texts are converted from UTF-8 to CP852\n"
     "(characters CP852 lacks are transliterated).\n"
-    "Existing files are replaced only once the new ones are complete.\n"
+    "Existing files are replaced only once the new ones are complete. A run that was killed\n"
+    "while replacing them is completed by the next run (or by loading the pair); SIGINT and\n"
+    "SIGTERM remove the temporary files.\n"
     "Exit status: 0 done, 1 input unreadable or malformed or output not writable, 2 usage.\n";
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+// ".mst" or ".xrf" in any letter case: the extension as written, or empty.
+std::string PairExtension(const std::string& name) {
+    if (name.size() < 4 || name[name.size() - 4] != '.') {
+        return {};
+    }
+    std::string extension = name.substr(name.size() - 3);
+    std::string lower = extension;
+    for (char& c : lower) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return lower == "mst" || lower == "xrf" ? extension : std::string();
+}
+
+// "xrf" for "mst" in the letter case of `like` ("MST" -> "XRF").
+std::string OtherExtension(const std::string& like) {
+    const bool upper = like[0] >= 'A' && like[0] <= 'Z';
+    const bool master = like[0] == 'm' || like[0] == 'M';
+    const char* const other = master ? (upper ? "XRF" : "xrf") : (upper ? "MST" : "mst");
+    return other;
 }
 
 } // namespace
@@ -45,14 +66,17 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path master;
     std::filesystem::path crossReference;
-    if (EndsWith(output, ".mst") || EndsWith(output, ".xrf")) {
+    if (const std::string extension = PairExtension(output); !extension.empty()) {
         const std::string base = output.substr(0, output.size() - 3);
-        master = base + "mst";
-        crossReference = base + "xrf";
+        const std::string other = OtherExtension(extension);
+        const bool isMaster = extension[0] == 'm' || extension[0] == 'M';
+        master = base + (isMaster ? extension : other);
+        crossReference = base + (isMaster ? other : extension);
     } else {
         master = std::filesystem::path(output) / "ths.mst";
         crossReference = std::filesystem::path(output) / "ths.xrf";
     }
+    RemoveTemporariesOnSignal();
     try {
         std::vector<CXmlRecordReader::Record> records;
         std::string problem;
@@ -60,6 +84,9 @@ int main(int argc, char** argv) {
         const int result = CXmlRecordReader::Read(input, records, &problem, &cutFields);
         if (result != 0) {
             std::string reason = result < 0 ? "cannot be read" : "is not well-formed XML";
+            if (result < 0 && !problem.empty()) {
+                reason = problem; // as the system gave it ("No such file or directory")
+            }
             if (result > 0 && !problem.empty()) {
                 reason += " (" + problem + ")";
             }

@@ -42,19 +42,29 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     const int status = [] {
+        // The pair in any letter case, as Lumo finds it; a run of isisbuild killed while
+        // replacing it is completed first.
+        RecoverPair(FindAnyCase("ths.mst"), FindAnyCase("ths.xrf"));
+        // A folder, device or pipe in place of a file is refused: its size says nothing
+        // about records. Without the pair the old output stays as it was.
+        std::ifstream master;
+        std::ifstream crossReference;
+        const auto open = [](const char* name, std::ifstream& stream) {
+            std::string reason;
+            if (OpenRegularFile(FindAnyCase(name), stream, &reason)) {
+                return true;
+            }
+            std::fprintf(stderr, "isisdump: %s: %s\n", name, reason.c_str());
+            return false;
+        };
+        if (!open("ths.mst", master) || !open("ths.xrf", crossReference)) {
+            return 1;
+        }
         CAtomicFile output(kOutput);
         if (!output.Open()) {
             return Fail(output);
         }
-        // A folder, device or pipe in place of a file reads as missing: its size says nothing
-        // about records.
-        std::ifstream master;
-        std::ifstream crossReference;
-        const bool haveMaster = OpenRegularFile(FindWithExtensionAnyCase("ths.mst"), master);
-        const bool haveCrossReference =
-            OpenRegularFile(FindWithExtensionAnyCase("ths.xrf"), crossReference);
-        CISISDatabase database(haveMaster ? &master : nullptr,
-                               haveCrossReference ? &crossReference : nullptr);
+        CISISDatabase database(&master, &crossReference);
         // Every record is looked up by MFN: read both files once (up to a size that fits in
         // memory comfortably) instead of seeking for every leader, directory and pointer.
         database.LoadMasterImage(int64_t{512} << 20);

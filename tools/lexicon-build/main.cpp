@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             output.c_str(), static_cast<unsigned long long>(s.forms),
             static_cast<unsigned long long>(s.lemmas), static_cast<unsigned long long>(s.entries),
             static_cast<unsigned long long>(s.strings), static_cast<unsigned long long>(s.lines));
-        return 0;
+        return tool::FinishStandardOutput("lexicon-build", 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lexicon-build: %s\n", e.what());
         return 1;

@@ -4,10 +4,7 @@
 #include "text/StringUtils.h"
 #include "tools/lumo-cli/Cli.h"
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 
 namespace cli {
 
@@ -58,12 +55,6 @@ void PrintList(const DocumentOptions& options, bool lemmas) {
     }
 }
 
-std::filesystem::path TemporaryRtfPath() {
-    std::random_device random;
-    const auto name = "lumo-cli-" + std::to_string(random()) + ".rtf";
-    return std::filesystem::temp_directory_path() / name;
-}
-
 } // namespace
 
 int RunForms(const DocumentOptions& options) {
@@ -105,10 +96,9 @@ int RunRtf(const RtfOptions& options) {
     const std::string& form = options.form;
     const std::string& lemma = options.lemma;
 
-    const std::filesystem::path target =
-        output.empty() ? TemporaryRtfPath() : std::filesystem::path(output);
-    OpenDocument doc = Open(options.document, options.lexicon, target.string());
-    const CRtfTraversal& writer = doc.document->writer();
+    // Standard output by default: the writer writes there directly, with no temporary.
+    const std::string target = output.empty() ? "-" : output;
+    OpenDocument doc = Open(options.document, options.lexicon, target);
     CRtfTraversal::Mode mode;
     if (options.grey) {
         mode = CRtfTraversal::Mode::grey();
@@ -121,13 +111,8 @@ int RunRtf(const RtfOptions& options) {
     }
     try {
         doc.document->render(std::move(mode));
-    } catch (const CRtfTraversal::WriteException&) {
-        throw InputError(target.string() + ": cannot be written");
-    }
-    if (output.empty()) {
-        std::fwrite(writer.rtf().data(), 1, writer.rtf().size(), stdout);
-        std::error_code ignored;
-        std::filesystem::remove(target, ignored);
+    } catch (const CRtfTraversal::WriteException& failed) {
+        throw InputError(failed.reason());
     }
     return 0;
 }

@@ -14,8 +14,10 @@ std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
     try {
         tree = CreateForFile(fileName);
         tree->Load(fileName, nullptr, 0);
-    } catch (const CEurovocTree::LoadException&) {
-        throw InputError(fileName + ": not a readable thesaurus database");
+    } catch (const CEurovocTree::LoadException& failed) {
+        throw InputError(
+            fileName + ": " +
+            (failed.cause().empty() ? "not a readable thesaurus database" : failed.cause()));
     }
     // What could be read is used; that it is not all of the file is said once.
     const CEurovocTree::CDamage& damage = tree->damage;

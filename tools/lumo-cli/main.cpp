@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         return *status;
     }
     try {
-        return verbs.at(app.get_subcommands().front())();
+        return tool::FinishStandardOutput("lumo-cli", verbs.at(app.get_subcommands().front())());
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "lumo-cli: %s\n%s", e.what(), usage);
         return tool::kUsageExit;

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -124,6 +125,7 @@ TEST_F(Isisbuild, FailureIsOneLine) {
     Write("huge.xml", "<T><RECORD><Tag_251>" + std::string((std::size_t{10} << 20) + 10, 'x') +
                           "</Tag_251></RECORD></T>");
     fs::create_directories(dir / "folder.xml");
+    ASSERT_EQ(mkfifo((dir / "pipe.xml").c_str(), 0600), 0); // read, it would block for ever
     struct Case {
         std::string input;
         std::string start; // the whole line up to the parser's words
@@ -131,9 +133,11 @@ TEST_F(Isisbuild, FailureIsOneLine) {
         {(dir / "broken.xml").string(),
          "isisbuild: " + (dir / "broken.xml").string() + ": is not well-formed XML (line 3: "},
         {(dir / "folder.xml").string(),
-         "isisbuild: " + (dir / "folder.xml").string() + ": cannot be read\n"},
+         "isisbuild: " + (dir / "folder.xml").string() + ": Is a directory\n"},
         {(dir / "missing.xml").string(),
-         "isisbuild: " + (dir / "missing.xml").string() + ": cannot be read\n"},
+         "isisbuild: " + (dir / "missing.xml").string() + ": No such file or directory\n"},
+        {(dir / "pipe.xml").string(),
+         "isisbuild: " + (dir / "pipe.xml").string() + ": not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

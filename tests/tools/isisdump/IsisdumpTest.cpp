@@ -90,21 +90,28 @@ TEST_F(IsisdumpTest, SecondCrossReferenceBlock) {
               std::string::npos);
 }
 
-TEST_F(IsisdumpTest, EmptyOrMissingDatabaseGivesAnEmptyFile) {
-    ASSERT_EQ(Run(), 0); // no database at all
-    EXPECT_TRUE(fs::exists(dir / "formatirani_izlaz.txt"));
-    EXPECT_EQ(Read("formatirani_izlaz.txt"), "");
+// No database is an error that leaves the last output alone; an empty one, an empty file.
+TEST_F(IsisdumpTest, AMissingDatabaseFailsAnEmptyOneGivesAnEmptyFile) {
+    std::ofstream(dir / "formatirani_izlaz.txt") << "the last dump";
+    EXPECT_NE(Run(), 0);
+    EXPECT_EQ(Read("stderr.txt"), "isisdump: ths.mst: No such file or directory\n");
+    EXPECT_EQ(Read("formatirani_izlaz.txt"), "the last dump");
     Write(CISISWriter()); // NXTMFN 1
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(Read("formatirani_izlaz.txt"), "");
 }
 
-TEST_F(IsisdumpTest, UpperCaseExtensionsAreFound) {
+TEST_F(IsisdumpTest, ThePairIsFoundInAnyLetterCase) {
     CISISWriter writer;
     writer.AddRecord(Record({{900, "1"}}));
-    Write(writer, "ths.MST", "ths.XRF");
-    ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(Read("formatirani_izlaz.txt"), "[RECORD 1]\n<900>1</900>\n\n\n");
+    for (const auto& [mst, xrf] : {std::pair{"ths.MST", "ths.XRF"}, {"THS.MST", "THS.XRF"}}) {
+        SCOPED_TRACE(mst);
+        Write(writer, mst, xrf);
+        ASSERT_EQ(Run(), 0);
+        EXPECT_EQ(Read("formatirani_izlaz.txt"), "[RECORD 1]\n<900>1</900>\n\n\n");
+        fs::remove(dir / mst);
+        fs::remove(dir / xrf);
+    }
 }
 
 TEST_F(IsisdumpTest, DamagedFilesStayInside) {
@@ -125,22 +132,22 @@ TEST_F(IsisdumpTest, DamagedFilesStayInside) {
     EXPECT_EQ(out.find("[RECORD 128]"), std::string::npos);
 }
 
-TEST_F(IsisdumpTest, ReplacesAPlantedLinkInsteadOfWritingThroughIt) {
+TEST_F(IsisdumpTest, WritesThroughALinkToItsFile) {
     CISISWriter writer;
     writer.AddRecord(Record({{900, "1"}}));
     Write(writer);
-    std::ofstream(dir / "victim.txt") << "keep";
-    fs::create_symlink(dir / "victim.txt", dir / "formatirani_izlaz.txt");
+    std::ofstream(dir / "kept.txt") << "old";
+    fs::create_symlink(dir / "kept.txt", dir / "formatirani_izlaz.txt");
     ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(Read("victim.txt"), "keep");
-    EXPECT_FALSE(fs::is_symlink(dir / "formatirani_izlaz.txt"));
-    EXPECT_EQ(Read("formatirani_izlaz.txt"), "[RECORD 1]\n<900>1</900>\n\n\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "formatirani_izlaz.txt"));
+    EXPECT_EQ(Read("kept.txt"), "[RECORD 1]\n<900>1</900>\n\n\n");
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     }
 }
 
 TEST_F(IsisdumpTest, OutputThatCannotBeCreatedFails) {
+    Write(CISISWriter());
     fs::create_directory(dir / "formatirani_izlaz.txt");
     EXPECT_NE(Run(), 0);
     const std::string message = Read("stderr.txt");
@@ -270,8 +277,9 @@ TEST_F(IsisdumpTest, AFolderInPlaceOfAFileIsMissing) {
     std::ofstream(dir / "ths.mst", std::ios::binary | std::ios::trunc) << mst;
     fs::remove(dir / "ths.xrf");
     fs::create_directory(dir / "ths.xrf");
-    ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(Read("formatirani_izlaz.txt"), "");
+    EXPECT_NE(Run(), 0);
+    EXPECT_EQ(Read("stderr.txt"), "isisdump: ths.xrf: Is a directory\n");
+    EXPECT_FALSE(fs::exists(dir / "formatirani_izlaz.txt"));
 }
 
 // Stopped half way, the dump leaves neither its output nor a temporary file behind.

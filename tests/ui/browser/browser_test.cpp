@@ -921,7 +921,9 @@ TEST_F(Browser, FailedOpeningSaysWhyInCroatian) {
     item("otvoriBazu")->trigger();
     const std::vector<TMessageBox::Shown> shown = TMessageBox::takeShown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown.front().informativeText, U("Baza tezaurusa se ne može pročitati."));
+    // broken.xrf has no master file beside it.
+    EXPECT_EQ(shown.front().informativeText,
+              U("Baza tezaurusa se ne može pročitati. Datoteka ne postoji."));
 }
 
 TEST_F(Browser, FailedOpeningOfTheFirstDatabaseLeavesItEmpty) {
