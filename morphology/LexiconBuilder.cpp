@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "text/StringUtils.h"
 #include "util/AtomicFile.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
 constexpr std::size_t maxListEntries = 127;
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 constexpr std::size_t maxExamples = 5;
 
 // Unicode code point -> ISO-8859-2 byte, for the upper half; built once through iconv.
@@ -310,7 +313,7 @@ private:
 void readInput(const std::string& inputPath, LineParser& parser) {
     CGzipReader in;
     if (!(inputPath == "-" ? in.OpenStandardInput() : in.Open(inputPath))) {
-        throw LexiconBuildError("cannot open " + inputPath);
+        throw LexiconBuildError("cannot open " + in.Error());
     }
     std::vector<char> buffer(1u << 20);
     std::string carry;
@@ -327,6 +330,12 @@ void readInput(const std::string& inputPath, LineParser& parser) {
         for (;;) {
             const std::size_t nl = chunk.find('\n', start);
             if (nl == std::string_view::npos) {
+                // Input without line breaks (a binary file, /dev/zero) would grow one line
+                // until memory runs out.
+                if (carry.size() + (chunk.size() - start) > kLongestLine) {
+                    throw LexiconBuildError(inputPath + ": a line longer than 1 MB (not a " +
+                                            "text file of lines?)");
+                }
                 carry.append(chunk.substr(start));
                 break;
             }
@@ -388,18 +397,22 @@ struct FormRecord {
         patterns.clear();
         extraList.clear();
         cut = false;
+        // The lines by lemma, lemmas in order of first occurrence: one pass with a map, as a
+        // form may have a great many lines (and lemmas).
+        lemmaIndex.clear();
+        byLemma.clear();
         for (const uint32_t li : groupLines) {
-            if (std::find(lemmaOrder.begin(), lemmaOrder.end(), in.lines[li].lemma) ==
-                lemmaOrder.end()) {
+            const auto [at, added] = lemmaIndex.try_emplace(
+                in.lines[li].lemma, static_cast<uint32_t>(lemmaOrder.size()));
+            if (added) {
                 lemmaOrder.push_back(in.lines[li].lemma);
+                byLemma.emplace_back();
             }
+            byLemma[at->second].push_back(li);
         }
-        for (const uint32_t lemma : lemmaOrder) {
-            for (const uint32_t li : groupLines) {
-                const Line& l = in.lines[li];
-                if (l.lemma == lemma) {
-                    addLine(in, l);
-                }
+        for (const std::vector<uint32_t>& lines : byLemma) {
+            for (const uint32_t li : lines) {
+                addLine(in, in.lines[li]);
             }
         }
     }
@@ -421,6 +434,9 @@ struct FormRecord {
     }
 
 private:
+    std::unordered_map<uint32_t, uint32_t> lemmaIndex;
+    std::vector<std::vector<uint32_t>> byLemma;
+
     void addOnce(std::vector<uint32_t>& list, uint32_t s) {
         if (std::find(list.begin(), list.end(), s) == list.end()) {
             if (list.size() < maxListEntries) {

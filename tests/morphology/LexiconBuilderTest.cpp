@@ -1,8 +1,10 @@
 #include "morphology/LexiconBuilder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 #include <zlib.h>
@@ -224,6 +226,47 @@ TEST(LexiconBuilder, ALineWithANulByteIsSkippedAndReported) {
     EXPECT_EQ(r.lemmas[0].lemma, "lema3");
     EXPECT_EQ(r.lemmas[0].tags, std::vector<std::string>{"V"});
     EXPECT_FALSE(lex.lookup("dru", r));
+}
+
+// One form with a great many lines: each is looked at once, not against all before it
+// (the hang guard is generous: before, 100,000 lines took 10 s). Memory stays near the input.
+TEST(LexiconBuilder, OneFormOfAGreatManyLinesIsGroupedInOnePass) {
+    const auto dir = testDir();
+    std::string text;
+    for (int i = 0; i < 300000; ++i) {
+        text += "voda\tlema" + std::to_string(i) + "\tN\n";
+    }
+    writeText(dir / "in.tsv", text);
+    const auto started = std::chrono::steady_clock::now();
+    const LexiconBuildStats s =
+        BuildLexicon((dir / "in.tsv").string(), (dir / "out.bin.gz").string(), {});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_EQ(s.forms, 1u);
+    EXPECT_EQ(s.truncated, 1u);
+    CPopuni lex((dir / "out.bin.gz").string().c_str(), nullptr);
+    CPodaci r;
+    ASSERT_TRUE(lex.lookup("voda", r));
+    EXPECT_EQ(r.lemmas.size(), 127u);
+    EXPECT_EQ(r.lemmas[0].lemma, "lema0"); // lemmas in order of first occurrence
+    EXPECT_EQ(r.lemmas[126].lemma, "lema126");
+}
+
+// Input without a line break ends with a clear message, in bounded memory.
+TEST(LexiconBuilder, InputWithoutLineBreaksIsRefused) {
+    const auto dir = testDir();
+    writeText(dir / "zeros.bin", std::string(std::size_t{8} << 20, 'x'));
+    EXPECT_TRUE(RunsWithinMemory(std::size_t{256} << 20, [&] {
+        try {
+            BuildLexicon((dir / "zeros.bin").string(), (dir / "out.bin.gz").string(), {});
+        } catch (const LexiconBuildError& error) {
+            if (std::string(error.what()).find("a line longer than 1 MB") == std::string::npos) {
+                throw;
+            }
+            return;
+        }
+        throw std::runtime_error("accepted");
+    }));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.gz"));
 }
 
 } // namespace

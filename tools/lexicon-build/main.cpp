@@ -7,6 +7,7 @@
 
 #include "cmdline/CommandLine.h"
 #include "morphology/LexiconBuilder.h"
+#include "util/AtomicFile.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (const auto status = tool::ParseCommandLine(app, argc, argv)) {
         return *status;
     }
+    RemoveTemporariesOnSignal();
     try {
         const LexiconBuildStats s = BuildLexicon(input, output, options);
         if (s.unrepresentable + s.malformed + s.withNul > 0) {
