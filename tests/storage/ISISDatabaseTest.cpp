@@ -239,6 +239,15 @@ TEST(ISISDatabase, DamagedRecordsAreRejected) {
         {"record length below BASE",
          [](std::string& mst, std::string&, size_t at) { PutInt16(mst, at + 4, 20); },
          {1, 3}},
+        {"two entries on the same field bytes",
+         [](std::string& mst, std::string&, size_t at) {
+             PutInt16(mst, at + 18 + 6 + 2, 0);
+             PutInt16(mst, at + 18 + 6 + 4, 1);
+         },
+         {1, 3}},
+        {"entries that overlap",
+         [](std::string& mst, std::string&, size_t at) { PutInt16(mst, at + 18 + 6 + 2, 0); },
+         {1, 3}},
     };
     for (const auto& c : cases) {
         TempDir dir;

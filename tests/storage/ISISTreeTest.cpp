@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ProcessLimits.h"
+
+#include <chrono>
+#include <stdexcept>
+
 using namespace fixtures;
 
 namespace {
@@ -448,4 +453,65 @@ TEST(ISISTree, FilesThatAreNotRegularFilesAreMissing) {
     CEurovocISISTree tree;
     EXPECT_THROW(tree.Load(dir / "ths.mst", nullptr, 20), CEurovocTree::LoadException);
     EXPECT_EQ(tree.nodes.size(), 1u);
+}
+
+// 30 records of 2000 directory entries each over one 20 KB data area: read as fields, 1.2 GB.
+// Entries that share bytes are damage, so nothing of it is read.
+TEST(ISISTree, EntriesSharingOneDataAreaAreDamageNotCopies) {
+    TempDir dir;
+    CISISWriter writer;
+    for (int mfn = 1; mfn <= 30; ++mfn) {
+        std::vector<CISISWriter::CField> fields{{900, std::to_string(mfn)}};
+        for (int i = 1; i < 2000; ++i) {
+            fields.emplace_back(250, std::string(10, 'x'));
+        }
+        writer.AddRecord(Record(fields));
+    }
+    writer.Write(dir / "ths.mst", dir / "ths.xrf");
+    std::string mst = ReadFile(dir / "ths.mst");
+    const std::string xrf = ReadFile(dir / "ths.xrf");
+    const auto int16At = [&mst](size_t at) {
+        return static_cast<int16_t>(static_cast<unsigned char>(mst[at]) |
+                                    static_cast<unsigned char>(mst[at + 1]) << 8);
+    };
+    for (int mfn = 1; mfn <= 30; ++mfn) {
+        const auto at = static_cast<size_t>(CISISDatabase::RecordPosition(GetInt32(xrf, 4 * mfn)));
+        const int32_t length = int16At(at + 4) - int16At(at + 12);
+        for (size_t entry = 0; entry < 2000; ++entry) {
+            PutInt16(mst, at + 18 + 6 * entry + 2, 0);
+            PutInt16(mst, at + 18 + 6 * entry + 4, static_cast<int16_t>(length));
+        }
+    }
+    WriteFile(dir / "ths.mst", mst);
+    EXPECT_TRUE(RunsWithinMemory(std::size_t{200} << 20, [&] {
+        CEurovocISISTree tree;
+        try {
+            tree.Load(dir / "ths.xrf", nullptr, 20);
+        } catch (const CEurovocTree::LoadException&) {
+            return; // not one record readable
+        }
+        throw std::runtime_error("loaded");
+    }));
+}
+
+// A cross-reference file of 20 GB of zeros (sparse) behind one record: the walk stops past
+// the last record the control record names instead of reading the zeros.
+TEST(ISISTree, ASparseCrossReferenceFileStopsPastTheLastRecord) {
+    TempDir dir;
+    CISISWriter writer;
+    writer.AddRecord(Record({{900, "1"}, {250, "^aone"}}));
+    writer.Write(dir / "ths.mst", dir / "ths.xrf");
+    std::string xrf = ReadFile(dir / "ths.xrf");
+    PutInt32(xrf, 0, 1); // not the last block
+    WriteFile(dir / "ths.xrf", xrf);
+    std::error_code code;
+    std::filesystem::resize_file(dir / "ths.xrf", std::uintmax_t{20} << 30, code);
+    if (code) {
+        GTEST_SKIP() << "no sparse file here: " << code.message();
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto tree = LoadIsis(dir / "ths.xrf");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)); // hang guard
+    EXPECT_EQ(tree->nodes.size(), 2u);
+    std::filesystem::remove(dir / "ths.xrf");
 }
