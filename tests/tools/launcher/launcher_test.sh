@@ -77,6 +77,25 @@ echo "upper" > "$work/THS.MST"
 [ ! -e "$work/ths.mst" ] && [ ! -e "$work/ths.xrf" ] || fail "sample pair copied beside THS.MST"
 [ -z "$(find "$work" -name '*.lumo-start-*')" ] || fail "temporary file left"
 
+# A first run killed between the pair's two renames (its mark and one sample file are left),
+# and a copy killed half way: the next run completes the pair and removes the leftover.
+rm -f "$work/THS.MST"
+cp "$data/ths.mst" "$work/ths.mst"
+: > "$work/.sample-pair.lumo-start-999999999"
+head -c 10 "$data/dokumenti/zastita-voda.xml" > "$work/dokumenti/x.xml.lumo-start-999999998"
+"$launcher" --prepare > /dev/null
+cmp -s "$data/ths.mst" "$work/ths.mst" && cmp -s "$data/ths.xrf" "$work/ths.xrf" ||
+    fail "the half-copied pair not completed"
+[ -z "$(find "$work" -name '*lumo-start-*')" ] || fail "stale copies left"
+# A user's own master file beside such a mark is kept.
+rm "$work/ths.xrf"
+echo "mine" > "$work/ths.mst"
+: > "$work/.sample-pair.lumo-start-999999999"
+"$launcher" --prepare > /dev/null
+[ "$(cat "$work/ths.mst")" = mine ] && [ ! -e "$work/ths.xrf" ] || fail "user's ths.mst touched"
+rm "$work/ths.mst"
+"$launcher" --prepare > /dev/null
+
 # Starting: the program runs in the working directory with the launcher's arguments.
 [ "$("$launcher" one two)" = "started in $work with one two" ] || fail "not started in $work"
 
