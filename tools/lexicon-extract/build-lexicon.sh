@@ -33,23 +33,32 @@ if [ -f "$cached" ] && [ -r "$cached" ]; then
     exit 0
 fi
 
+# One line on the terminal; what the tools count (cycles, refused lines, cut lists) goes to
+# a log in the build tree, named on that line.
+log=$build/lexicon-build.log
 # Build machines often have a home that cannot be written: the cache is then left out, and
 # nothing is written outside the build tree.
 if mkdir -p "$cache" 2> /dev/null && [ -w "$cache" ]; then
-    echo "Lexicon: building it from apertium-hbs-eng (once; it is cached in $cache) ..."
+    echo "Lexicon: building it from apertium-hbs-eng (once; it is cached in $cache; details in $log) ..."
 else
-    echo "Lexicon: building it from apertium-hbs-eng ($cache cannot be written: not cached) ..."
+    echo "Lexicon: building it from apertium-hbs-eng ($cache cannot be written: not cached; details in $log) ..."
     cache=
 fi
 start=$(date +%s)
 work=$(mktemp -d "$build/lexicon-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-lt-print "$apertium/eng-hbs_HR.autogen.bin" > "$work/hr.att"
-lt-print "$apertium/eng-hbs_SR.autogen.bin" > "$work/sr.att"
-lt-print "$apertium/hbs-eng.automorf.bin" > "$work/an.att"
-"$build/tools/lexicon-extract/lexicon-extract" "$work/hr.att" --exclude "$work/sr.att" \
-    --analyser "$work/an.att" |
-    "$build/tools/lexicon-build/lexicon-build" --derive-patterns - "$work/lexicon.bin.gz"
+if ! {
+    lt-print "$apertium/eng-hbs_HR.autogen.bin" > "$work/hr.att" &&
+        lt-print "$apertium/eng-hbs_SR.autogen.bin" > "$work/sr.att" &&
+        lt-print "$apertium/hbs-eng.automorf.bin" > "$work/an.att" &&
+        "$build/tools/lexicon-extract/lexicon-extract" "$work/hr.att" --exclude "$work/sr.att" \
+            --analyser "$work/an.att" |
+        "$build/tools/lexicon-build/lexicon-build" --derive-patterns - "$work/lexicon.bin.gz"
+} > "$log" 2>&1; then
+    echo "build-lexicon: the lexicon could not be built; the last lines of $log:" >&2
+    tail -n 5 "$log" >&2
+    exit 1
+fi
 if [ -n "$cache" ]; then
     rm -f "$cache"/lexicon-*.bin.gz
     cp "$work/lexicon.bin.gz" "$cached.$$"

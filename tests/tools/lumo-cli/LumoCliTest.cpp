@@ -587,3 +587,31 @@ TEST_F(LumoCli, RecordExportAndBatchRefuseWrongUsage) {
 }
 
 } // namespace
+
+// rtf writes to standard output directly (no temporary file), and every verb reports a
+// failed write there.
+TEST_F(LumoCli, AFailedWriteToStandardOutputIsAnError) {
+    const CliRun rtf = Cli("rtf doc.xml --lexicon lexicon.bin.gz -o -");
+    EXPECT_EQ(rtf.status, 0) << rtf.err;
+    EXPECT_EQ(rtf.out.substr(0, 6), "{\\rtf1");
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    for (const char* verb : {"rtf doc.xml --lexicon lexicon.bin.gz",
+                             "forms doc.xml --lexicon lexicon.bin.gz", "tree thesaurus.xml"}) {
+        SCOPED_TRACE(verb);
+        const std::string command = "cd '" + dir.string() + "' && '" LUMO_CLI_PATH "' " + verb +
+                                    " > /dev/full 2> err.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+        const std::string err = Read(dir / "err.txt");
+        const std::string said = "lumo-cli: write error: No space left on device\n";
+        EXPECT_EQ(err.substr(err.size() - std::min(err.size(), said.size())), said) << err;
+    }
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.rfind("lumo-cli-", 0) == 0 && entry.path().extension() == ".rtf")
+            << name;
+    }
+}
+
