@@ -11,10 +11,12 @@
 #include "morphology/Dict.h"
 #include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
+#include "storage/ISISDatabase.h"
 #include "storage/ISISWriter.h"
 #include "storage/XmlRecordReader.h"
 #include "text/StringUtils.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -95,6 +97,43 @@ const std::vector<std::string>& Thesauri() {
     return thesauri;
 }
 
+// A record whose directory entries share their bytes (every field on the first one, or
+// overlapping the next): read as fields, such a record would multiply its data area.
+void OverlapSeeds() {
+    for (const bool repeated : {true, false}) {
+        CISISWriter writer;
+        CISISWriter::CRecord record;
+        record.fields.push_back({900, "1"});
+        record.fields.push_back({250, "^avoda"});
+        for (int i = 0; i < 400; ++i) {
+            record.fields.push_back({251, "^aoverlap" + std::to_string(i)});
+        }
+        writer.AddRecord(record);
+        std::string master;
+        std::string crossReference;
+        writer.Build(master, crossReference);
+        const auto byte = [](const std::string& s, std::size_t at) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(s[at]));
+        };
+        const auto pointer =
+            static_cast<int32_t>(byte(crossReference, 4) | byte(crossReference, 5) << 8 |
+                                 byte(crossReference, 6) << 16 | byte(crossReference, 7) << 24);
+        const auto at = static_cast<std::size_t>(CISISDatabase::RecordPosition(pointer));
+        for (std::size_t entry = 2; entry < record.fields.size(); ++entry) {
+            const std::size_t position = at + 18 + 6 * entry + 2;
+            // Repeated: on the first field's bytes; overlapping: one byte into the one before.
+            const uint32_t previous = byte(master, position - 6) | byte(master, position - 5) << 8;
+            const uint32_t value = repeated ? 0 : previous + 1;
+            master[position] = static_cast<char>(value & 0xff);
+            master[position + 1] = static_cast<char>(value >> 8);
+        }
+        const std::string name = repeated ? "overlap-repeated" : "overlap-shifted";
+        for (const char* target : {"isis_loader", "isis_format"}) {
+            Seed(target, name, fuzz::JoinIsis(crossReference, master));
+        }
+    }
+}
+
 // The database isisbuild writes for an XML thesaurus: fields in CP852.
 void IsisSeeds() {
     CStringUtils::CStringConverter toCp852("UTF-8", "CP852");
@@ -136,6 +175,7 @@ void IsisSeeds() {
         }
         ++n;
     }
+    OverlapSeeds();
 }
 
 void XmlSeeds() {

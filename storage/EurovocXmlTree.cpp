@@ -53,7 +53,7 @@ void CEurovocXmlTree::Load(const std::string& fileName, const ProgressFunction& 
         // bytes, another kind of file): no thesaurus, and not one to replace the open one with.
         // A cut-off thesaurus keeps the records read before the cut.
         if (result < 0) {
-            throw LoadException(read.errors.First());
+            throw LoadException(fileName + ": " + read.errors.First());
         }
         if (result > 0 && !anyRecord) {
             throw LoadException();

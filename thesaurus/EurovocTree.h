@@ -19,7 +19,8 @@ public:
     class LoadException : public std::exception {
     public:
         LoadException() = default;
-        // `cause` as the system gave it ("No such file or directory").
+        // `cause` names the file and says what the system did ("ths.mst: No such file or
+        // directory").
         explicit LoadException(std::string cause);
         const char* what() const noexcept override;
         const std::string& cause() const { return why; }

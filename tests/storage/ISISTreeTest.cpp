@@ -8,6 +8,9 @@
 
 #include "tests/ProcessLimits.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -514,4 +517,42 @@ TEST(ISISTree, ASparseCrossReferenceFileStopsPastTheLastRecord) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)); // hang guard
     EXPECT_EQ(tree->nodes.size(), 2u);
     std::filesystem::remove(dir / "ths.xrf");
+}
+
+// isisbuild killed between its two renames leaves the new master file beside no
+// cross-reference file; the loader, or the next writer, completes the pair.
+TEST(ISISTree, APairWriterKilledBetweenItsRenamesIsCompletedByTheNextLoadOrWrite) {
+    for (const bool byLoad : {true, false}) {
+        SCOPED_TRACE(byLoad ? "load" : "write");
+        TempDir dir;
+        CISISWriter old;
+        old.AddRecord(Record({{900, "1"}, {250, "^aold"}}));
+        old.Write(dir / "ths.mst", dir / "ths.xrf");
+        CISISWriter writer;
+        writer.AddRecord(Record({{900, "1"}, {250, "^anew"}}));
+        writer.AddRecord(Record({{900, "2"}, {250, "^asecond"}}));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            writer.Write(dir / "ths.mst", dir / "ths.xrf", [] {
+                _exit(9); // as a kill would
+                return true;
+            });
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+        ASSERT_FALSE(std::filesystem::exists(dir / "ths.xrf"));
+        if (!byLoad) {
+            writer.Write(dir / "ths.mst", dir / "ths.xrf");
+        }
+        EXPECT_EQ(LoadIsis(dir / "ths.xrf")->nodes.size(), 3u);
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            ++files;
+            EXPECT_EQ(entry.path().extension().string().size(), 4u) << entry.path(); // no leftovers
+        }
+        EXPECT_EQ(files, 2u);
+    }
 }

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <sys/stat.h>
 
 using namespace fixtures;
 
@@ -303,6 +304,34 @@ TEST(XmlTree, UnreadableFilesThrowAndLeaveTheRootAlone) {
         CEurovocXmlTree tree;
         EXPECT_THROW(tree.Load(name, nullptr, 20), CEurovocTree::LoadException) << name;
         EXPECT_EQ(tree.nodes.size(), 1u);
+    }
+}
+
+// What the system said of a file that cannot be read at all is the cause; a pipe nobody
+// writes to is refused at once instead of blocking the window for ever.
+TEST(XmlTree, AnUnreadableFileSaysWhy) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.xml").c_str(), 0600), 0);
+    const struct {
+        std::string name;
+        const char* cause;
+        const char* croatian;
+    } cases[] = {
+        {dir / "missing.xml", "No such file or directory", " Datoteka ne postoji."},
+        {dir / "pipe.xml", "not a regular file", " To nije obična datoteka."},
+        {dir.path.string(), "Is a directory", " Na tom je mjestu mapa, a ne datoteka."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEurovocXmlTree tree;
+        try {
+            tree.Load(c.name, nullptr, 20);
+            ADD_FAILURE() << "loaded";
+        } catch (const CEurovocTree::LoadException& failed) {
+            EXPECT_EQ(failed.cause(), c.name + ": " + c.cause);
+            EXPECT_EQ(failed.what(),
+                      std::string("Baza tezaurusa se ne može pročitati.") + c.croatian);
+        }
     }
 }
 

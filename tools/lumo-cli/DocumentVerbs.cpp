@@ -1,9 +1,11 @@
 #include "document/OpenDocument.h"
 #include "morphology/Dict.h"
 #include "morphology/Popuni.h"
+#include "storage/FileLookup.h"
 #include "text/StringUtils.h"
 #include "tools/lumo-cli/Cli.h"
 
+#include <fstream>
 #include <memory>
 
 namespace cli {
@@ -14,7 +16,11 @@ OpenDocument Open(const std::string& docName, const std::string& lexiconName,
     try {
         doc.lexicon = std::make_unique<CPopuni>(lexiconName.c_str(), nullptr);
     } catch (const CPopuni::FileNotFoundException&) {
-        throw InputError(lexiconName + ": lexicon not found or not readable");
+        // The cause as the system gives it: missing, not permitted, a folder, a pipe.
+        std::ifstream probe;
+        std::string reason = "lexicon not found or not readable";
+        OpenRegularFile(lexiconName, probe, &reason);
+        throw InputError(lexiconName + ": " + reason);
     } catch (const CPopuni::DamagedFileException&) {
         throw InputError(lexiconName + ": not a valid lexicon file (damaged or of another kind)");
     }

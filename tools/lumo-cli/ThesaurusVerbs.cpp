@@ -15,9 +15,9 @@ std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName) {
         tree = CreateForFile(fileName);
         tree->Load(fileName, nullptr, 0);
     } catch (const CEurovocTree::LoadException& failed) {
-        throw InputError(
-            fileName + ": " +
-            (failed.cause().empty() ? "not a readable thesaurus database" : failed.cause()));
+        // The cause names the file that failed: of a pair, the one that is missing.
+        throw InputError(failed.cause().empty() ? fileName + ": not a readable thesaurus database"
+                                                : failed.cause());
     }
     // What could be read is used; that it is not all of the file is said once.
     const CEurovocTree::CDamage& damage = tree->damage;

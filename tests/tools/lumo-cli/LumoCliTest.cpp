@@ -600,8 +600,8 @@ TEST_F(LumoCli, AFailedWriteToStandardOutputIsAnError) {
     for (const char* verb : {"rtf doc.xml --lexicon lexicon.bin.gz",
                              "forms doc.xml --lexicon lexicon.bin.gz", "tree thesaurus.xml"}) {
         SCOPED_TRACE(verb);
-        const std::string command = "cd '" + dir.string() + "' && '" LUMO_CLI_PATH "' " + verb +
-                                    " > /dev/full 2> err.txt";
+        const std::string command =
+            "cd '" + dir.string() + "' && '" LUMO_CLI_PATH "' " + verb + " > /dev/full 2> err.txt";
         const int raw = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
         const std::string err = Read(dir / "err.txt");
@@ -610,8 +610,26 @@ TEST_F(LumoCli, AFailedWriteToStandardOutputIsAnError) {
     }
     for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
         const std::string name = entry.path().filename().string();
-        EXPECT_FALSE(name.rfind("lumo-cli-", 0) == 0 && entry.path().extension() == ".rtf")
-            << name;
+        EXPECT_FALSE(name.rfind("lumo-cli-", 0) == 0 && entry.path().extension() == ".rtf") << name;
     }
 }
 
+// A file that cannot be read is reported with the system's cause, not a guess.
+TEST_F(LumoCli, AnUnreadableInputSaysWhy) {
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"forms doc.xml --lexicon none.bin.gz",
+         "lumo-cli: none.bin.gz: No such file or directory\n"},
+        {"forms doc.xml --lexicon .", "lumo-cli: .: Is a directory\n"},
+        {"tree none.xrf", "lumo-cli: none.xrf: No such file or directory\n"},
+        {"tree none.xml", "lumo-cli: none.xml: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.said);
+    }
+}
