@@ -183,11 +183,10 @@ TEST_F(Isisbuild, AFullDiskLeavesThePreviousPair) {
 TEST_F(Isisbuild, ReadsStandardInputAndKeepsTheCaseOfTheName) {
     Write("in.xml", "<T><RECORD><Tag_900>1</Tag_900><Tag_250><Tag_250_a>A</Tag_250_a></Tag_250>"
                     "</RECORD></T>");
-    const std::string command = "'" ISISBUILD_PATH "' - '" + (dir / "NAME.MST").string() +
-                                "' < '" + (dir / "in.xml").string() + "'";
+    const std::string command = "'" ISISBUILD_PATH "' - '" + (dir / "NAME.MST").string() + "' < '" +
+                                (dir / "in.xml").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(fs::is_regular_file(dir / "NAME.MST"));
     EXPECT_TRUE(fs::is_regular_file(dir / "NAME.XRF"));
     EXPECT_FALSE(fs::exists(dir / "NAME.MST" / "ths.mst"));
 }
-
