@@ -60,6 +60,23 @@ inline bool RunsWithinMemory(std::size_t growth, const std::function<void()>& bo
 #endif
 }
 
+// The exit status of `body` run in a child process (-1 when it did not end by itself): for
+// a body that ends the process itself where a kill would.
+inline int RunInChildProcess(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child < 0) {
+        return -1;
+    }
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 // The exit status of `body` run in a child process that cannot write a file past `bytes`
 // (as on a full disk: a write past it fails with EFBIG); 2 when it threw, -1 when it did not
 // end by itself.

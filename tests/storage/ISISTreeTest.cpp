@@ -8,9 +8,6 @@
 
 #include "tests/ProcessLimits.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <stdexcept>
 
@@ -531,18 +528,14 @@ TEST(ISISTree, APairWriterKilledBetweenItsRenamesIsCompletedByTheNextLoadOrWrite
         CISISWriter writer;
         writer.AddRecord(Record({{900, "1"}, {250, "^anew"}}));
         writer.AddRecord(Record({{900, "2"}, {250, "^asecond"}}));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            writer.Write(dir / "ths.mst", dir / "ths.xrf", [] {
-                _exit(9); // as a kill would
-                return true;
-            });
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+        ASSERT_EQ(RunInChildProcess([&] {
+                      writer.Write(dir / "ths.mst", dir / "ths.xrf", [] {
+                          _exit(9); // as a kill would
+                          return true;
+                      });
+                      return 1;
+                  }),
+                  9);
         ASSERT_FALSE(std::filesystem::exists(dir / "ths.xrf"));
         if (!byLoad) {
             writer.Write(dir / "ths.mst", dir / "ths.xrf");

@@ -335,24 +335,20 @@ TEST(AtomicFile, AWriterKilledBetweenTheRenamesIsCompletedAndItsTemporariesGo) {
     const fs::path dir = testDir();
     writeFile(dir / "a.mst", "old master");
     writeFile(dir / "a.xrf", "old xrf");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CAtomicFile first(dir / "a.mst");
-        CAtomicFile second(dir / "a.xrf");
-        CAtomicFile single(dir / "out.txt");
-        if (first.Open() && second.Open() && single.Open() && single.Write("half") &&
-            first.Write("new master") && second.Write("new xrf")) {
-            CAtomicFile::CommitPair(first, second, [] {
-                _exit(9); // as a kill would
-                return true;
-            });
-        }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_EQ(RunInChildProcess([&] {
+                  CAtomicFile first(dir / "a.mst");
+                  CAtomicFile second(dir / "a.xrf");
+                  CAtomicFile single(dir / "out.txt");
+                  if (first.Open() && second.Open() && single.Open() && single.Write("half") &&
+                      first.Write("new master") && second.Write("new xrf")) {
+                      CAtomicFile::CommitPair(first, second, [] {
+                          _exit(9); // as a kill would
+                          return true;
+                      });
+                  }
+                  return 1;
+              }),
+              9);
     EXPECT_EQ(readFile(dir / "a.mst"), "new master");
     EXPECT_FALSE(fs::exists(dir / "a.xrf"));
     EXPECT_TRUE(RecoverPair(dir / "a.mst", dir / "a.xrf"));
