@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     app.add_flag("--derive-patterns", options.derivePatterns,
                  "Derive a lemma pattern where the lines give none");
     app.add_option("INPUT", input, "INPUT.tsv, INPUT.tsv.gz or - for standard input")->required();
-    app.add_option("OUTPUT", output, "OUTPUT.bin.gz")->required();
+    app.add_option("OUTPUT", output, "OUTPUT.bin.gz, or - for standard output")->required();
     app.footer(kDetails);
     if (const auto status = tool::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lexicon-build: %llu forms had lists cut at 127 entries\n",
                          static_cast<unsigned long long>(s.truncated));
         }
-        std::printf(
+        // With the lexicon itself on standard output ("-"), the summary goes beside it.
+        std::fprintf(
+            output == "-" ? stderr : stdout,
             "lexicon-build: %s: %llu forms, %llu lemmas, %llu entries, %llu strings "
             "(%llu lines read)\n",
             output.c_str(), static_cast<unsigned long long>(s.forms),
