@@ -96,6 +96,26 @@ echo "mine" > "$work/ths.mst"
 rm "$work/ths.mst"
 "$launcher" --prepare > /dev/null
 
+# Stopped while copying (a cp that takes its time): nothing half-copied is left, and the next
+# start copies the pair.
+mkdir -p "$tmp/slow"
+printf '#!/bin/sh\nfor a; do src=$dst; dst=$a; done\nhead -c 5 "$src" > "$dst"\nsleep 1\nexec /bin/cp "$@"\n' \
+    > "$tmp/slow/cp"
+chmod +x "$tmp/slow/cp"
+fresh=$tmp/fresh/lumo/work
+XDG_DATA_HOME=$tmp/fresh PATH=$tmp/slow:$PATH "$launcher" --prepare > /dev/null 2>&1 &
+started=$!
+for _ in $(seq 50); do
+    [ -n "$(find "$tmp/fresh" -name '*.lumo-start-*' 2> /dev/null)" ] && break
+    sleep 0.1
+done
+kill -TERM "$started"
+if wait "$started"; then fail "a stopped launcher ended well"; fi
+[ -z "$(find "$tmp/fresh" -name '*lumo-start*')" ] || fail "half-copied files left on TERM"
+XDG_DATA_HOME=$tmp/fresh "$launcher" --prepare > /dev/null
+cmp -s "$data/ths.mst" "$fresh/ths.mst" && cmp -s "$data/ths.xrf" "$fresh/ths.xrf" ||
+    fail "pair not copied after a stopped start"
+
 # Starting: the program runs in the working directory with the launcher's arguments.
 [ "$("$launcher" one two)" = "started in $work with one two" ] || fail "not started in $work"
 
