@@ -1,6 +1,7 @@
 #include "util/AtomicFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -54,16 +55,18 @@ bool ProcessRunning(unsigned long long pid) {
 #endif
 }
 
-// The temporaries a signal removes. Filled before a slot is marked used, so that the handler
-// never sees half a name; nothing else is safe to touch inside a handler.
+// The temporaries a signal removes. A slot is claimed (2), filled, then marked used (1), so
+// that neither another thread nor the handler sees half a name; lock-free atomics are safe
+// to touch inside a handler.
 constexpr int kSlots = 16;
 constexpr std::size_t kPathRoom = 4096;
 struct CSlot {
     char path[kPathRoom];
-    volatile std::sig_atomic_t used;
-    volatile std::sig_atomic_t keep; // a pair in its renames: RecoverPair completes it
+    std::atomic<int> used;
+    std::atomic<int> keep; // a pair in its renames: RecoverPair completes it
 };
 CSlot slots[kSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
 
 int Register(const fs::path& path) {
     const std::string name = path.string();
@@ -71,7 +74,8 @@ int Register(const fs::path& path) {
         return -1;
     }
     for (int i = 0; i < kSlots; ++i) {
-        if (slots[i].used == 0) {
+        int free = 0;
+        if (slots[i].used.compare_exchange_strong(free, 2)) {
             std::memcpy(slots[i].path, name.c_str(), name.size() + 1);
             slots[i].keep = 0;
             slots[i].used = 1;
@@ -90,7 +94,7 @@ void Unregister(int& slot) {
 
 extern "C" void RemoveTemporariesAndDie(int signal) {
     for (CSlot& s : slots) {
-        if (s.used != 0 && s.keep == 0) {
+        if (s.used == 1 && s.keep == 0) {
 #ifdef _WIN32
             _unlink(s.path);
 #else
