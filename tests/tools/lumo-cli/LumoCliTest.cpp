@@ -597,21 +597,21 @@ TEST_F(LumoCli, AFailedWriteToStandardOutputIsAnError) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
+    // A temporary folder of the test's own: others may run lumo-cli at the same time.
+    const fs::path temporaries = dir / "tmp";
+    fs::create_directories(temporaries);
     for (const char* verb : {"rtf doc.xml --lexicon lexicon.bin.gz",
                              "forms doc.xml --lexicon lexicon.bin.gz", "tree thesaurus.xml"}) {
         SCOPED_TRACE(verb);
-        const std::string command =
-            "cd '" + dir.string() + "' && '" LUMO_CLI_PATH "' " + verb + " > /dev/full 2> err.txt";
+        const std::string command = "cd '" + dir.string() + "' && TMPDIR='" + temporaries.string() +
+                                    "' '" LUMO_CLI_PATH "' " + verb + " > /dev/full 2> err.txt";
         const int raw = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
         const std::string err = Read(dir / "err.txt");
         const std::string said = "lumo-cli: write error: No space left on device\n";
         EXPECT_EQ(err.substr(err.size() - std::min(err.size(), said.size())), said) << err;
     }
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_FALSE(name.rfind("lumo-cli-", 0) == 0 && entry.path().extension() == ".rtf") << name;
-    }
+    EXPECT_TRUE(fs::is_empty(temporaries));
 }
 
 // A file that cannot be read is reported with the system's cause, not a guess.
