@@ -6,10 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
 constexpr double kHeadingWeight = 1.5;
+constexpr double kAmbiguousWeight = 0.7;
+constexpr double kAmountWeight = 0.25;
+constexpr double kNamedWeight = 0.4;
 
 bool IsWord(const CXmlTree::CData& data) {
     return data.type == CXmlTree::knownWord || data.type == CXmlTree::unknownWord;
@@ -21,16 +27,69 @@ bool IsToken(const CXmlTree& tree, const CXmlTree::CNode* node) {
 
 // Punctuation no term spans: the run of words ends there.
 bool EndsRun(char c) {
-    return std::strchr(".!?;:()[]", c) != nullptr && c != '\0';
+    return std::strchr(".!?;:()[]/\"", c) != nullptr && c != '\0';
 }
+
+// Where a sentence may begin after it: the next word may be capitalised as any first word.
+bool EndsSentence(char c) {
+    return std::strchr(".!?:", c) != nullptr && c != '\0';
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool Small(char c) {
+    return CStringUtils::isoLower[static_cast<unsigned char>(c)] == static_cast<unsigned char>(c);
+}
+
+bool OneOf(std::string_view word, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// Words that count what follows: "5 milijuna kuna" is an amount as "5 kuna" is.
+bool CountWord(std::string_view lower) {
+    return OneOf(lower, {"tisuća", "tisuće", "tisuću", "milijun", "milijuna", "milijarda",
+                         "milijarde", "milijardi", "mil", "mlrd", "thousand", "million",
+                         "millions", "billion", "billions"});
+}
+
+// English words that never stand for a concept alone: "will" is the auxiliary in a text far
+// more often than a testament, "may" a verb more often than the month.
+bool EnglishFunctionWord(std::string_view lower) {
+    return OneOf(lower, {"a",     "an",   "and",   "any",   "are",   "as",    "at",     "be",
+                         "been",  "but",  "by",    "can",   "could", "do",    "does",   "each",
+                         "for",   "from", "had",   "has",   "have",  "if",    "in",     "into",
+                         "is",    "it",   "its",   "may",   "might", "must",  "no",     "not",
+                         "of",    "on",   "or",    "other", "shall", "should", "such",  "that",
+                         "the",   "this", "these", "those", "to",    "under", "upon",   "was",
+                         "were",  "will", "with",  "would", "you",   "your",  "which",  "who"});
+}
+
+// A verb's lemma is its infinitive.
+bool VerbLemma(std::string_view lemma) {
+    return lemma.size() > 3 && (lemma.ends_with("ti") || lemma.ends_with("\xe6i")); // "ći"
+}
+
+// The descriptor of a term, for ordering the terms found at one span.
+struct Found {
+    int32_t descriptor;
+    int32_t term;
+};
 
 } // namespace
 
-// Collects the runs of words of each paragraph and matches them as they end.
+// Collects the runs of words of each paragraph and matches them when the paragraph ends.
 class CSuggestions::Walker : public CTreeTraversal {
 public:
-    Walker(const CTermIndex& termIndex, const Commands& styleTable, std::vector<Occurrence>& output)
-        : index(termIndex), commands(styleTable), out(output) {}
+    Walker(const CTermIndex& termIndex, const Commands& styleTable,
+           const std::unordered_set<const CDict::FormEntry*>& smallForms,
+           std::vector<Occurrence>& output)
+        : index(termIndex), commands(styleTable), inSmallLetters(smallForms), out(output) {}
 
 protected:
     void begin() override {}
@@ -49,11 +108,50 @@ protected:
             blockFirst = node;
         }
         blockLast = node;
+        tokens.push_back({node, blockBytes});
+        blockBytes += data.text.size();
         if (IsWord(data)) {
-            runWords.push_back(node);
-        } else if (!data.text.empty() && EndsRun(data.text[0])) {
+            Word word;
+            word.node = node;
+            word.token = static_cast<uint32_t>(tokens.size() - 1);
+            word.sentenceStart = sentenceStart;
+            word.afterNumber = afterNumber;
+            const std::string& text = data.text;
+            word.capital = !Small(text[0]);
+            word.capitals = CTermIndex::InCapitals(text);
+            capitalWords += word.capitals ? 1 : 0;
+            ++blockWords;
+            if (text.size() > 3) {
+                ++longWords;
+                titleWords += word.capital ? 1 : 0;
+            }
+            words.push_back(word);
+            sentenceStart = false;
+            afterNumber = IsDigit(text[0]) ||
+                          (data.dictEntry && CountWord(data.dictEntry->first) && afterNumber);
+            lastSpace = false;
+            return;
+        }
+        const char c = data.text.empty() ? '\0' : data.text[0];
+        if (IsDigit(c)) {
+            afterNumber = true;
+        } else if (!IsSpace(c) && c != '.' && c != ',') {
+            afterNumber = false;
+        }
+        if (c == ',') {
+            Word comma;
+            comma.node = node;
+            comma.token = static_cast<uint32_t>(tokens.size() - 1);
+            comma.comma = true;
+            words.push_back(comma);
+        } else if (EndsRun(c) || (c == '-' && lastSpace) ||
+                   (static_cast<unsigned char>(c) >= 0x80 && lastSpace)) {
             EndRun();
         }
+        if (EndsSentence(c)) {
+            sentenceStart = true;
+        }
+        lastSpace = IsSpace(c);
     }
 
     void leave(const CXmlTree::CData& data) override {
@@ -66,10 +164,24 @@ protected:
     }
 
 private:
+    struct Word {
+        const CXmlTree::CNode* node = nullptr;
+        uint32_t token = 0; // in tokens
+        bool sentenceStart = false;
+        bool capital = false;
+        bool capitals = false;
+        bool afterNumber = false;
+        bool comma = false;
+    };
+    struct Token {
+        const CXmlTree::CNode* node;
+        std::size_t offset; // bytes of the paragraph before it
+    };
     struct Span {
         int32_t start;
         int32_t length;
         uint32_t node;
+        bool own;
     };
 
     const StyleClass* Style(const CXmlTree::CData& data) const {
@@ -87,16 +199,28 @@ private:
         return (tag[0] == 'h' || tag[0] == 'H') && tag[1] >= '1' && tag[1] <= '6' && !tag[2];
     }
 
-    // The keys of a document word, worked out once per distinct form (and capitalisation).
-    const std::vector<uint32_t>& KeysOf(const CXmlTree::CNode* node) {
-        const CXmlTree::CData data = tree->data(node);
-        const CDict::FormEntry* entry = data.dictEntry;
-        const std::string_view text = data.text;
-        const bool capital =
-            !text.empty() && CStringUtils::isoLower[static_cast<unsigned char>(text[0])] !=
-                                 static_cast<unsigned char>(text[0]);
-        const bool capitals = CTermIndex::InCapitals(text);
-        auto& cache = formKeys[capitals ? 2 : capital ? 1 : 0];
+    // How a word is read: 0 small letters, 1 capitalised as a first word, 2 capitalised inside
+    // a sentence, 3 in capitals (an abbreviation), 4 the verb before an infinitive.
+    int32_t ReadingOf(const Word& word, bool verb) const {
+        if (verb) {
+            return 4;
+        }
+        if (word.capitals) {
+            return capitalBlock && !titleBlock ? 1 : 3;
+        }
+        if (word.capital) {
+            return word.sentenceStart || capitalBlock ? 1 : 2;
+        }
+        return 0;
+    }
+
+    // The keys of a document word, worked out once per distinct form and reading.
+    const std::vector<uint32_t>& KeysOf(const Word& word, int32_t reading) {
+        if (word.comma) {
+            return commaKeys;
+        }
+        const CDict::FormEntry* entry = word.node->data->dictEntry;
+        auto& cache = formKeys[reading];
         auto it = cache.find(entry);
         if (it != cache.end()) {
             return it->second;
@@ -111,25 +235,121 @@ private:
         if (entry) {
             const bool lemmas =
                 index.matchesLemmas() && !entry->second.unknown && !entry->second.lemmaRefs.empty();
+            const bool capital = reading == 1 || reading == 2 || reading == 3;
+            bool name = false;
+            for (const CElemDict* lemma : lemmas ? entry->second.lemmaRefs
+                                                 : std::vector<const CElemDict*>()) {
+                name = name || (!lemma->text.empty() && !Small(lemma->text[0]));
+            }
+            // Inside a sentence a capitalised word is a name where it can be one.
+            const bool plain = reading != 2 || (lemmas ? !name : inSmallLetters.count(entry) > 0);
             if (lemmas) {
                 for (const CElemDict* lemma : entry->second.lemmaRefs) {
-                    add(index.lemmaKey(lemma->text, false));
+                    if (reading == 4 && !VerbLemma(lemma->text)) {
+                        continue;
+                    }
+                    if (plain) {
+                        add(index.lemmaKey(lemma->text, false));
+                    }
                     if (capital) {
                         add(index.lemmaKey(lemma->text, true));
                     }
                 }
             } else {
-                add(index.formKey(entry->first, false));
+                if (plain) {
+                    add(index.formKey(entry->first, false));
+                    add(index.spellingKey(entry->first));
+                }
+                if (capital) {
+                    add(index.nameFormKey(entry->first));
+                }
             }
-            if (capitals) {
+            if (reading == 3) {
                 add(index.formKey(entry->first, true));
             }
         }
         return cache.emplace(entry, std::move(keys)).first->second;
     }
 
+    // Several readings of one form: distinct lemmas, a name's aside for a word in small letters.
+    bool Ambiguous(const Word& word) const {
+        const CDict::FormEntry* entry = word.node->data->dictEntry;
+        if (!entry || !index.matchesLemmas() || entry->second.unknown) {
+            return false;
+        }
+        const CElemDict* one = nullptr;
+        for (const CElemDict* lemma : entry->second.lemmaRefs) {
+            if (word.capital || Small(lemma->text[0])) {
+                if (one && one != lemma && one->text != lemma->text) {
+                    return true;
+                }
+                one = lemma;
+            }
+        }
+        return false;
+    }
+
+    // "mora biti", "mora da": the next word is an infinitive or "da".
+    bool BeforeInfinitive(std::size_t after) const {
+        if (!index.matchesLemmas() || after >= matched.size() || matched[after].comma) {
+            return false;
+        }
+        const CDict::FormEntry* entry = matched[after].node->data->dictEntry;
+        if (!entry) {
+            return false;
+        }
+        if (entry->first == "da") {
+            return true;
+        }
+        for (const CElemDict* lemma : entry->second.lemmaRefs) {
+            if (lemma->text == entry->first && VerbLemma(lemma->text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void EndRun() {
+        while (!words.empty() && words.back().comma) {
+            words.pop_back();
+        }
+        if (!words.empty()) {
+            runs.push_back(std::move(words));
+        }
+        words.clear();
+    }
+
     void EndBlock() {
         EndRun();
+        // In capitals, or a short title with every word capitalised: ordinary words.
+        titleBlock = blockWords <= 12 && titleWords * 10 >= longWords * 7 && longWords >= 2 &&
+                     capitalWords * 2 < blockWords;
+        capitalBlock = (blockWords >= 4 && capitalWords * 10 >= blockWords * 7) || titleBlock;
+        blockKeys.clear();
+        for (std::vector<Word>& one : runs) {
+            matched.swap(one);
+            Match();
+        }
+        std::sort(blockKeys.begin(), blockKeys.end());
+        blockKeys.erase(std::unique(blockKeys.begin(), blockKeys.end()), blockKeys.end());
+        // A qualified term without its qualifier's evidence in the paragraph is no occurrence.
+        const auto from = out.begin() + static_cast<std::ptrdiff_t>(blockStart);
+        out.erase(std::remove_if(from, out.end(),
+                                 [&](const Occurrence& o) {
+                                     const CTermIndex::Term& term =
+                                         index.terms()[static_cast<std::size_t>(o.term)];
+                                     if (!term.needsQualifier) {
+                                         return false;
+                                     }
+                                     for (const uint32_t key : index.qualifierKeys(o.term)) {
+                                         if (std::binary_search(blockKeys.begin(), blockKeys.end(),
+                                                                key)) {
+                                             return false;
+                                         }
+                                     }
+                                     return true;
+                                 }),
+                  out.end());
         for (std::size_t i = blockStart; i < out.size(); ++i) {
             out[i].blockFirst = blockFirst;
             out[i].blockLast = blockLast;
@@ -137,20 +357,28 @@ private:
         blockStart = out.size();
         blockFirst = nullptr;
         blockLast = nullptr;
-    }
-
-    void EndRun() {
-        if (!runWords.empty()) {
-            Match();
-        }
-        runWords.clear();
+        runs.clear();
+        tokens.clear();
+        blockBytes = 0;
+        blockWords = 0;
+        capitalWords = 0;
+        longWords = 0;
+        titleWords = 0;
+        sentenceStart = true;
+        afterNumber = false;
+        lastSpace = false;
     }
 
     void Match() {
-        const auto n = static_cast<int32_t>(runWords.size());
+        const auto n = static_cast<int32_t>(matched.size());
         runKeys.clear();
-        for (const CXmlTree::CNode* node : runWords) {
-            runKeys.push_back(&KeysOf(node));
+        for (std::size_t j = 0; j < matched.size(); ++j) {
+            const std::vector<uint32_t>* keys = &KeysOf(matched[j], ReadingOf(matched[j], false));
+            if (!matched[j].comma && BeforeInfinitive(j + 1)) {
+                keys = &KeysOf(matched[j], ReadingOf(matched[j], true));
+            }
+            runKeys.push_back(keys);
+            blockKeys.insert(blockKeys.end(), keys->begin(), keys->end());
         }
         spans.clear();
         for (int32_t i = 0; i < n; ++i) {
@@ -160,7 +388,7 @@ private:
                 for (const uint32_t node : frontier) {
                     for (const uint32_t key : *runKeys[static_cast<std::size_t>(j)]) {
                         const uint32_t child = index.next(node, key);
-                        if (child != 0 &&
+                        if (child != 0 && next.size() < CTermIndex::maxPaths &&
                             std::find(next.begin(), next.end(), child) == next.end()) {
                             next.push_back(child);
                         }
@@ -168,7 +396,7 @@ private:
                 }
                 for (const uint32_t node : next) {
                     if (!index.termsAt(node).empty()) {
-                        spans.push_back({i, j - i + 1, node});
+                        spans.push_back({i, j - i + 1, node, index.ownTermAt(node)});
                     }
                 }
                 frontier.swap(next);
@@ -177,11 +405,15 @@ private:
         if (spans.empty()) {
             return;
         }
-        // Longest first, then the earlier: an occurrence overlapping one already taken is
-        // a shorter (or later) reading of the same words.
+        // Longest first, a descriptor's own term before another's UF of as many words (the
+        // specific "nezaposlenost mladih" over the UF "stopa nezaposlenosti"), then the
+        // earlier: an occurrence overlapping one already taken is a lesser reading of them.
         std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
             if (a.length != b.length) {
                 return a.length > b.length;
+            }
+            if (a.own != b.own) {
+                return a.own;
             }
             if (a.start != b.start) {
                 return a.start < b.start;
@@ -211,49 +443,124 @@ private:
                   });
     }
 
+    // Every document word as the term writes it.
+    bool Exact(int32_t term, const Span& span) const {
+        const std::string_view bare = index.bareWords(term);
+        for (int32_t j = span.start; j < span.start + span.length; ++j) {
+            const Word& word = matched[static_cast<std::size_t>(j)];
+            if (word.comma) {
+                continue;
+            }
+            const std::string& text = word.node->data->text;
+            std::string lower(text.size(), ' ');
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                lower[i] = static_cast<char>(CStringUtils::isoLower[static_cast<unsigned char>(text[i])]);
+            }
+            lower += ' ';
+            bool inside = false;
+            for (std::size_t at = bare.find(lower); at != std::string_view::npos && !inside;
+                 at = bare.find(lower, at + 1)) {
+                inside = at == 0 || bare[at - 1] == ' ';
+            }
+            if (!inside) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // One occurrence per descriptor for the spans [s, e), which cover the same words.
     void Emit(std::size_t s, std::size_t e) {
         const Span& span = spans[s];
-        const CXmlTree::CNode* first = runWords[static_cast<std::size_t>(span.start)];
+        const Word& firstWord = matched[static_cast<std::size_t>(span.start)];
+        const CXmlTree::CNode* first = firstWord.node;
         const CXmlTree::CNode* last =
-            runWords[static_cast<std::size_t>(span.start + span.length - 1)];
-        const std::size_t before = out.size();
+            matched[static_cast<std::size_t>(span.start + span.length - 1)].node;
+        int32_t count = 0;
+        for (int32_t j = span.start; j < span.start + span.length; ++j) {
+            count += matched[static_cast<std::size_t>(j)].comma ? 0 : 1;
+        }
+        if (count == 1 && !index.matchesLemmas() && first->data->dictEntry &&
+            EnglishFunctionWord(first->data->dictEntry->first)) {
+            return;
+        }
+        found.clear();
         for (std::size_t k = s; k < e; ++k) {
             for (const int32_t term : index.termsAt(spans[k].node)) {
-                const int32_t descriptor = index.terms()[static_cast<std::size_t>(term)].descriptor;
-                const bool seen =
-                    std::any_of(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
-                                [&](const Occurrence& o) { return o.descriptor == descriptor; });
-                if (seen) {
-                    continue;
-                }
-                Occurrence o;
-                o.descriptor = descriptor;
-                o.term = term;
-                o.position = first->position;
-                o.endPosition = last->position + static_cast<int32_t>(tree->text(last).size());
-                o.words = span.length;
-                o.heading = !headings.empty() && headings.back();
-                o.first = first;
-                o.tree = tree;
-                o.last = last;
-                out.push_back(o);
+                found.push_back({index.terms()[static_cast<std::size_t>(term)].descriptor, term});
             }
+        }
+        // The first term of each descriptor, in the order the spans give them.
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Found& a, const Found& b) { return a.descriptor < b.descriptor; });
+        const bool ambiguous = count == 1 && Ambiguous(firstWord);
+        // A capitalised word inside a sentence for a term in small letters: likely part of a
+        // name or a defined term ("the Covered Software"), weak evidence.
+        bool named = false;
+        for (int32_t j = span.start; j < span.start + span.length; ++j) {
+            const Word& word = matched[static_cast<std::size_t>(j)];
+            named = named || (!word.comma && ReadingOf(word, false) == 2);
+        }
+        const bool amount = count == 1 && firstWord.afterNumber;
+        const auto at = tokens.begin() + firstWord.token;
+        const std::size_t want =
+            at->offset > static_cast<std::size_t>(maxContext) ? at->offset - maxContext : 0;
+        const auto context = std::lower_bound(
+            tokens.begin(), at, want, [](const Token& t, std::size_t offset) { return t.offset < offset; });
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            if (k > 0 && found[k].descriptor == found[k - 1].descriptor) {
+                continue;
+            }
+            const CTermIndex::Term& term = index.terms()[static_cast<std::size_t>(found[k].term)];
+            Occurrence o;
+            o.descriptor = found[k].descriptor;
+            o.term = found[k].term;
+            o.position = first->position;
+            o.endPosition = last->position + static_cast<int32_t>(last->data->text.size());
+            o.words = count;
+            o.heading = !headings.empty() && headings.back();
+            o.exact = Exact(found[k].term, span);
+            o.ambiguous = ambiguous;
+            o.amount = amount;
+            o.weight = term.weight * (o.heading ? kHeadingWeight : 1.0) *
+                       (ambiguous ? kAmbiguousWeight : 1.0) * (amount ? kAmountWeight : 1.0) *
+                       (named && !term.capitalised ? kNamedWeight : 1.0);
+            o.first = first;
+            o.last = last;
+            o.contextFirst = context->node;
+            out.push_back(o);
         }
     }
 
     const CTermIndex& index;
     const Commands& commands;
+    const std::unordered_set<const CDict::FormEntry*>& inSmallLetters;
     std::vector<Occurrence>& out;
-    std::vector<bool> headings;                   // of the open paragraph-level elements
-    std::vector<const CXmlTree::CNode*> runWords; // the run being collected
+    std::vector<bool> headings; // of the open paragraph-level elements
+    std::vector<Word> words;    // the run being collected
+    std::vector<std::vector<Word>> runs; // of the paragraph
+    std::vector<Word> matched;           // the run being matched
+    std::vector<Token> tokens;           // of the paragraph
+    std::size_t blockBytes = 0;
+    std::size_t blockWords = 0;
+    std::size_t capitalWords = 0;
+    std::size_t longWords = 0;  // of more than three letters
+    std::size_t titleWords = 0; // of those, capitalised
+    bool capitalBlock = false;
+    bool titleBlock = false;
+    bool sentenceStart = true;
+    bool afterNumber = false;
+    bool lastSpace = false;
     const CXmlTree::CNode* blockFirst = nullptr;
     const CXmlTree::CNode* blockLast = nullptr;
     std::size_t blockStart = 0;
-    // form -> keys, of a word in small letters, capitalised, in capitals
-    std::unordered_map<const CDict::FormEntry*, std::vector<uint32_t>> formKeys[3];
+    // form -> keys, per reading
+    std::unordered_map<const CDict::FormEntry*, std::vector<uint32_t>> formKeys[5];
+    std::vector<uint32_t> commaKeys{index.commaKey()};
+    std::vector<uint32_t> blockKeys;
     std::vector<const std::vector<uint32_t>*> runKeys;
     std::vector<Span> spans;
+    std::vector<Found> found;
     std::vector<uint32_t> frontier;
     std::vector<uint32_t> next;
     std::vector<bool> taken;
@@ -261,8 +568,17 @@ private:
 
 CSuggestions::CSuggestions(const CTermIndex& index, const CXmlTree& tree,
                            const Commands& commands) {
+    // The forms the document writes in small letters somewhere: a capitalised one elsewhere
+    // may then be the same word, not a name.
+    std::unordered_set<const CDict::FormEntry*> smallForms;
+    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = leaf->nextLeaf) {
+        if (leaf->data && IsWord(*leaf->data) && leaf->data->dictEntry &&
+            !leaf->data->text.empty() && Small(leaf->data->text[0])) {
+            smallForms.insert(leaf->data->dictEntry);
+        }
+    }
     CDict unused; // the walk reads only the tree
-    Walker walker(index, commands, found);
+    Walker walker(index, commands, smallForms, found);
     walker.run(tree, unused);
 
     struct Sum {
@@ -278,8 +594,7 @@ CSuggestions::CSuggestions(const CTermIndex& index, const CXmlTree& tree,
         if (sum.count++ == 0) {
             sum.firstPosition = o.position;
         }
-        sum.weight += index.terms()[static_cast<std::size_t>(o.term)].weight *
-                      (o.heading ? kHeadingWeight : 1.0);
+        sum.weight += o.weight;
     }
     ranked.reserve(sums.size());
     for (const auto& [id, sum] : sums) {
@@ -333,9 +648,13 @@ CSuggestions::Concordance CSuggestions::concordance(const Occurrence& occurrence
             to += ch == '\n' || ch == '\r' || ch == '\t' ? ' ' : ch;
         }
     };
-    const CXmlTree::CNode* node = occurrence.blockFirst ? occurrence.blockFirst : occurrence.first;
-    for (; node && node != occurrence.first; node = tree.nextLeaf(node)) {
-        if (IsToken(tree, node)) {
+    // From a token near the found words, not from the paragraph's start: a paragraph of a
+    // hundred thousand occurrences is not walked once per occurrence.
+    const CXmlTree::CNode* node = occurrence.contextFirst  ? occurrence.contextFirst
+                                  : occurrence.blockFirst ? occurrence.blockFirst
+                                                          : occurrence.first;
+    for (; node && node != occurrence.first; node = node->nextLeaf) {
+        if (IsToken(node)) {
             append(c.left, node);
         }
     }
@@ -358,7 +677,7 @@ CSuggestions::Concordance CSuggestions::concordance(const Occurrence& occurrence
         }
     }
     // ISO-8859-2: one byte a character.
-    const auto limit = static_cast<std::size_t>(std::max(chars, 0));
+    const auto limit = static_cast<std::size_t>(std::clamp(chars, 0, maxContext));
     if (c.left.size() > limit) {
         c.left.erase(0, c.left.size() - limit);
     }

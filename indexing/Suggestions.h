@@ -14,13 +14,25 @@ class Commands;
 //
 // An occurrence is a run of consecutive words matching a term's words in order (a word
 // matches when both share a lemma, or, unknown to the lexicon, when both are the same word
-// letter case aside), inside one paragraph or heading: an inline element (style tag "span")
-// does not break a run, any other element boundary and sentence punctuation (. ! ? ; : and
-// brackets) do. Of overlapping occurrences the longest counts, and the earlier of two as long.
+// letter case aside; English words by form, plural and British spelling folded), inside one
+// paragraph or heading: an inline element (style tag "span") does not break a run, any other
+// element boundary, sentence punctuation (. ! ? ; : and brackets), a slash, a quotation mark
+// and a dash between spaces do; a comma does too, except inside a comma-inverted term as
+// written. Of overlapping occurrences the longest counts, then one of a descriptor's own term
+// before a UF, then the earlier.
 //
-// Score of a candidate: the mean weight of its occurrences (the term's weight, x1.5 in a
-// heading) times 1 + ln(count); order: score, then the earlier first occurrence, then the
-// smaller Id.
+// What a document word can mean: a capitalised word inside a sentence is a name where its form
+// has a proper-noun reading ("Rijeka", "Luka") or, with no lemmas to tell, where the document
+// never writes it in small letters ("the Work"); it then matches no term in small letters. A
+// paragraph in capitals is ordinary text, not a row of abbreviations. A verb form followed by
+// an infinitive or "da" ("mora biti", "mora da") is the verb. English function words ("will",
+// "may") are no one-word occurrence. A qualified term beside another descriptor's term of the
+// same words needs a word of its qualifier in the paragraph.
+//
+// Score of a candidate: the mean weight of its occurrences times 1 + ln(count). The weight of
+// one is the term's (see CTermIndex), x1.5 in a heading, x0.7 for one word whose form has
+// several lemmas, x0.25 for one word after a number ("100 kuna": an amount). Order: score,
+// then the earlier first occurrence, then the smaller Id.
 //
 // The result points into the document tree and refers to the index's terms: it is valid
 // while both live, and is computed again when either changes.
@@ -33,11 +45,15 @@ public:
         int32_t endPosition = 0; // just past the last word
         int32_t words = 0;
         bool heading = false;
+        bool exact = false;     // every word as the term writes it, not through a lemma
+        bool ambiguous = false; // one word whose form has several lemmas
+        bool amount = false;    // one word after a number
+        double weight = 0;
         const CXmlTree::CNode* first = nullptr; // first and last word token
         const CXmlTree::CNode* last = nullptr;
         const CXmlTree::CNode* blockFirst = nullptr; // first and last token of the paragraph
         const CXmlTree::CNode* blockLast = nullptr;
-        const CXmlTree* tree = nullptr; // the tree the nodes belong to
+        const CXmlTree::CNode* contextFirst = nullptr; // where the left context may begin
     };
 
     struct Candidate {
@@ -47,7 +63,8 @@ public:
         int32_t firstPosition = 0;
     };
 
-    // The document's found words and up to `chars` characters of its paragraph on each side,
+    // The document's found words and up to `chars` (at most maxContext) characters of its
+    // paragraph on each side,
     // ISO-8859-2, on one line (line breaks and tabs become spaces).
     struct Concordance {
         std::string left;
@@ -69,6 +86,7 @@ public:
     int32_t rank(int32_t descriptor) const;
 
     static Concordance concordance(const Occurrence& occurrence, int32_t chars);
+    static constexpr int32_t maxContext = 200;
 
 private:
     class Walker;

@@ -15,9 +15,9 @@
 namespace {
 
 constexpr int32_t kUfBase = 1000000;
-// A term word with several lemmas is entered once per lemma; past this many spellings of
-// one term the remaining words keep only their first lemma.
-constexpr std::size_t kMaxPaths = 32;
+// No real term is longer; a longer one is never entered, so that matching a run of words
+// stays linear in the run.
+constexpr uint32_t kMaxTermWords = 48;
 
 // A hint to fetch what `p` points at; nothing where the compiler has no such hint.
 inline void Prefetch(const void* p) {
@@ -42,28 +42,66 @@ int32_t CountsFor(const CEurovocTree& tree, const CEurovocTree::CNode& record) {
     return target->level == 1 || target->level == 2 ? -1 : target->id;
 }
 
-// The term without its bracketed qualifiers; a term that is only a qualifier keeps its words.
-std::string WithoutQualifier(const std::string& term) {
+// The term without its bracketed qualifiers, and the qualifiers' words; a term that is only
+// a qualifier keeps its words and has none.
+std::string WithoutQualifier(const std::string& term, std::string& qualifier) {
     std::string out;
     int32_t depth = 0;
     for (const char c : term) {
         if (c == '(') {
             ++depth;
+            qualifier += ' ';
         } else if (c == ')') {
             depth = std::max(0, depth - 1);
         } else if (depth == 0) {
             out += c;
+        } else {
+            qualifier += c;
         }
     }
     if (out.find_first_not_of(" ,.;") == std::string::npos) {
         out = term;
         std::replace(out.begin(), out.end(), '(', ' ');
         std::replace(out.begin(), out.end(), ')', ' ');
+        qualifier.clear();
     }
     return out;
 }
 
+bool EndsWith(std::string_view word, std::string_view end) {
+    return word.size() >= end.size() && word.substr(word.size() - end.size()) == end;
+}
+
 } // namespace
+
+// English words match by form, plural and British spelling aside: "licences", "license" and
+// "licence" are one word, as are "organisation" and "organization". Both sides go through the
+// same folding, so only two words it makes one could be confused.
+std::string CTermIndex::EnglishForm(std::string_view lower) {
+    std::string w(lower);
+    const std::size_t n = w.size();
+    if (n > 4 && EndsWith(w, "ies")) {
+        w.replace(n - 3, 3, "y");
+    } else if (n > 4 && (EndsWith(w, "sses") || EndsWith(w, "xes") || EndsWith(w, "ches") ||
+                         EndsWith(w, "shes"))) {
+        w.resize(n - 2);
+    } else if (n > 3 && w.back() == 's' && !EndsWith(w, "ss") && !EndsWith(w, "us") &&
+               !EndsWith(w, "is")) {
+        w.pop_back();
+    }
+    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"isation", "ization"},
+                                   {"cence", "cense"},
+                                   {"fence", "fense"},
+                                   {"yse", "yze"}}) {
+        if (EndsWith(w, from)) {
+            w.replace(w.size() - from.size(), from.size(), to);
+        }
+    }
+    if (w.size() > 5 && EndsWith(w, "our")) {
+        w.erase(w.size() - 2, 1);
+    }
+    return w;
+}
 
 struct CTermIndex::Builder {
     // A word's keys: a stretch of keyPool.
@@ -146,6 +184,9 @@ struct CTermIndex::Builder {
         uint32_t count = 0;
         uint32_t firstPart = 0; // words before the first comma
         bool inverted = false;  // the natural order differs and is entered too
+        uint32_t qualifierBegin = 0; // in qualifierWords
+        uint32_t qualifierCount = 0;
+        bool needsQualifier = false;
     };
     std::vector<uint32_t> termWords;
     std::vector<Pending> pending;
@@ -155,17 +196,20 @@ struct CTermIndex::Builder {
             return;
         }
         iso.clear();
+        std::string qualifier;
         if (utf8.find('(') == std::string::npos) {
             DocumentCharsets::appendUtf8ToIso(utf8, toIso, iso);
         } else {
-            DocumentCharsets::appendUtf8ToIso(WithoutQualifier(utf8), toIso, iso);
+            DocumentCharsets::appendUtf8ToIso(WithoutQualifier(utf8, qualifier), toIso, iso);
         }
-        // "škola, osnovna": as written, and in natural order "osnovna škola".
+        // "škola, osnovna": as written, the comma a word of it, and in natural order
+        // "osnovna škola".
         Pending term;
         term.begin = static_cast<uint32_t>(termWords.size());
         bool commas = false;
         for (std::size_t from = 0;;) {
             const std::size_t comma = iso.find(',', from);
+            const std::size_t before = termWords.size();
             Words(std::string_view(iso).substr(from, comma - from));
             if (!commas) {
                 term.firstPart = static_cast<uint32_t>(termWords.size()) - term.begin;
@@ -173,27 +217,100 @@ struct CTermIndex::Builder {
             if (comma == std::string::npos) {
                 break;
             }
-            commas = true;
+            if (termWords.size() > before && comma + 1 < iso.size()) {
+                commas = true;
+                termWords.push_back(CommaWord());
+            }
             from = comma + 1;
         }
+        while (termWords.size() > term.begin && termWords.back() == CommaWord()) {
+            termWords.pop_back();
+        }
         term.count = static_cast<uint32_t>(termWords.size()) - term.begin;
-        if (term.count == 0) {
+        uint32_t words = 0;
+        for (uint32_t w = term.begin; w < term.begin + term.count; ++w) {
+            words += termWords[w] != CommaWord() ? 1 : 0;
+        }
+        if (words == 0 || term.count > kMaxTermWords) {
+            termWords.resize(term.begin);
             return;
         }
-        if (commas && term.firstPart > 0) {
-            // The natural order is the written one rotated by the first part.
-            const auto first = termWords.begin() + term.begin;
-            const auto last = first + term.count;
-            term.inverted = !std::equal(first + term.firstPart, last, first) ||
-                            !std::equal(first, first + term.firstPart, last - term.firstPart);
+        term.inverted = commas && term.firstPart > 0;
+        term.qualifierBegin = static_cast<uint32_t>(qualifierWords.size());
+        if (!qualifier.empty()) {
+            std::string qualifierIso;
+            DocumentCharsets::appendUtf8ToIso(qualifier, toIso, qualifierIso);
+            forEachToken(qualifierIso, [&](int32_t kind, std::size_t offset, std::size_t length) {
+                if (kind == CToken::word) {
+                    qualifierWords.push_back(WordOf(std::string_view(qualifierIso).substr(offset, length)));
+                }
+            });
         }
+        term.qualifierCount = static_cast<uint32_t>(qualifierWords.size()) - term.qualifierBegin;
         term.text = static_cast<uint32_t>(index.textStart.size());
         term.descriptor = descriptor;
         term.ref = ref;
         index.textStart.push_back(index.textArena.size());
         index.textArena += utf8;
+        index.bareStart.push_back(index.bareArena.size());
+        forEachToken(iso, [&](int32_t kind, std::size_t offset, std::size_t length) {
+            if (kind == CToken::word) {
+                for (std::size_t i = offset; i < offset + length; ++i) {
+                    index.bareArena += static_cast<char>(
+                        CStringUtils::isoLower[static_cast<unsigned char>(iso[i])]);
+                }
+                index.bareArena += ' ';
+            }
+        });
         index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
         pending.push_back(term);
+    }
+
+    // The pseudo-word of a comma inside a term as written.
+    uint32_t CommaWord() {
+        if (commaWord == StringIds::none) {
+            bool added = false;
+            commaWord = wordIds.insert(',', ",", added);
+        }
+        return commaWord;
+    }
+    uint32_t commaWord = StringIds::none;
+    std::vector<uint32_t> qualifierWords;
+
+    // A qualified term needs its qualifier's evidence: "luka (putnička)" is not every
+    // harbour, "otpad (kućanski)" not every kind of waste.
+    void MarkQualified() {
+        for (Pending& term : pending) {
+            term.needsQualifier = term.qualifierCount > 0;
+        }
+    }
+
+    // English one-word terms that the folding would make one ("damage", "damages") keep
+    // their own spelling apart.
+    void KeepApart() {
+        std::unordered_map<std::string, std::vector<uint32_t>> byFold;
+        for (const Pending& term : pending) {
+            if (term.count == 1 && wordIds.text(termWords[term.begin]).front() != 'c') {
+                const uint32_t word = termWords[term.begin];
+                std::vector<uint32_t>& spellings =
+                    byFold[EnglishForm(wordIds.text(word).substr(1))];
+                if (std::find(spellings.begin(), spellings.end(), word) == spellings.end()) {
+                    spellings.push_back(word);
+                }
+            }
+        }
+        for (const Pending& term : pending) {
+            if (term.count == 1 && wordIds.text(termWords[term.begin]).front() != 'c') {
+                const uint32_t word = termWords[term.begin];
+                const std::string_view form = wordIds.text(word).substr(1);
+                if (byFold[EnglishForm(form)].size() > 1) {
+                    Keys& ofWord = wordKeys[word];
+                    ofWord.begin = static_cast<uint32_t>(keyPool.size());
+                    keyPool.push_back(Key('X', form));
+                    ofWord.count = 1;
+                }
+            }
+        }
     }
 
     // The lemmas of words [begin, end) into `out`: for each word its lemmas back to back,
@@ -279,7 +396,10 @@ struct CTermIndex::Builder {
             const std::string_view form = entry.substr(1);
             Keys& ofWord = wordKeys[n];
             ofWord.begin = static_cast<uint32_t>(keyPool.size());
-            if (kind == 'c') {
+            if (kind == ',') {
+                index.comma = Key(',', form);
+                AddKey(index.comma, ofWord.begin);
+            } else if (kind == 'c') {
                 AddKey(Key('A', form), ofWord.begin);
             } else if (threads > 0) {
                 while (n >= cuts[chunk + 1]) {
@@ -287,30 +407,64 @@ struct CTermIndex::Builder {
                 }
                 const Looked& from = looked[chunk];
                 const uint32_t at = n - cuts[chunk];
-                std::string_view lemmas =
+                const std::string_view lemmas =
                     std::string_view(from.lemmas)
                         .substr(at == 0 ? 0 : from.ends[at - 1],
                                 from.ends[at] - (at == 0 ? 0 : from.ends[at - 1]));
-                while (!lemmas.empty()) {
-                    const std::size_t stop = lemmas.find('\0');
-                    AddKey(Key(kind == 'n' ? 'N' : 'L', lemmas.substr(0, stop)), ofWord.begin);
-                    lemmas.remove_prefix(stop + 1);
+                // The word means itself when one of its lemmas is spelt as it is: "luka" is
+                // the harbour, not also "luk"; "Hrvatska" the country, not "hrvatski".
+                int32_t best = 0; // 2 a lemma spelt as the word, 1 letter case aside
+                for (std::string_view rest = lemmas; !rest.empty();) {
+                    const std::string_view lemma = rest.substr(0, rest.find('\0'));
+                    rest.remove_prefix(lemma.size() + 1);
+                    best = std::max(best, SpeltAs(lemma, form, kind));
+                }
+                for (std::string_view rest = lemmas; !rest.empty();) {
+                    const std::string_view lemma = rest.substr(0, rest.find('\0'));
+                    rest.remove_prefix(lemma.size() + 1);
+                    if (SpeltAs(lemma, form, kind) == best) {
+                        AddKey(Key(kind == 'n' ? 'N' : 'L', lemma), ofWord.begin);
+                    }
                 }
             }
-            if (keyPool.size() == ofWord.begin) {
-                AddKey(Key('F', form), ofWord.begin);
+            // Unknown to the lexicon: by form; a capitalised one only for a capitalised word.
+            if (keyPool.size() == ofWord.begin && kind == 'n') {
+                AddKey(Key('G', form), ofWord.begin);
+            } else if (keyPool.size() == ofWord.begin) {
+                AddKey(index.byLemma ? Key('F', form) : Key('F', EnglishForm(form)), ofWord.begin);
             }
             ofWord.count = static_cast<uint32_t>(keyPool.size()) - ofWord.begin;
         }
     }
 
-    void Insert(const std::vector<Keys>& words, uint32_t text, int32_t descriptor, int32_t ref) {
+    // 2 when `lemma` is spelt as the lower-cased `form` (a name's lemma capitalised), 1 when
+    // it is so letter case aside, else 0.
+    static int32_t SpeltAs(std::string_view lemma, std::string_view form, char kind) {
+        if (lemma.size() != form.size()) {
+            return 0;
+        }
+        bool exact = true;
+        for (std::size_t i = 0; i < lemma.size(); ++i) {
+            const auto l = static_cast<unsigned char>(lemma[i]);
+            const auto f = static_cast<unsigned char>(form[i]);
+            if (CStringUtils::isoLower[l] != f) {
+                return 0;
+            }
+            const bool capitalOk = i == 0 && kind == 'n';
+            exact = exact && (l == f || capitalOk);
+        }
+        return exact ? 2 : 1;
+    }
+
+    void Insert(const std::vector<Keys>& words, const Pending& from, int32_t realWords) {
         frontier.assign(1, root);
         for (const Keys& ofWord : words) {
             next.clear();
-            for (const uint32_t node : frontier) {
-                for (uint32_t k = 0; k < ofWord.count; ++k) {
-                    if (next.size() >= kMaxPaths && k > 0) {
+            // Every path gets its first key; further keys only while there is room, so that
+            // a long term of ambiguous words keeps at most maxPaths spellings.
+            for (uint32_t k = 0; k < ofWord.count; ++k) {
+                for (const uint32_t node : frontier) {
+                    if (k > 0 && next.size() >= maxPaths) {
                         break;
                     }
                     const uint64_t edge =
@@ -331,27 +485,49 @@ struct CTermIndex::Builder {
             ends.emplace_back(node, term);
         }
         Term entry;
-        entry.descriptor = descriptor;
-        entry.ref = ref;
-        entry.words = static_cast<int32_t>(words.size());
+        entry.descriptor = from.descriptor;
+        entry.ref = from.ref;
+        entry.words = realWords;
+        entry.kind = from.ref == from.descriptor                ? own
+                     : from.ref % kUfBase == from.descriptor ? uf
+                                                              : nonDescriptor;
+        entry.needsQualifier = from.needsQualifier;
+        entry.capitalised = wordIds.text(termWords[from.begin]).front() != 'w';
+        entry.qualifierBegin = static_cast<uint32_t>(index.qualifierPool.size());
+        for (uint32_t q = from.qualifierBegin; q < from.qualifierBegin + from.qualifierCount; ++q) {
+            const Keys ofWord = wordKeys[qualifierWords[q]];
+            index.qualifierPool.insert(index.qualifierPool.end(), keyPool.begin() + ofWord.begin,
+                                       keyPool.begin() + ofWord.begin + ofWord.count);
+        }
+        std::sort(index.qualifierPool.begin() + entry.qualifierBegin, index.qualifierPool.end());
+        index.qualifierPool.erase(
+            std::unique(index.qualifierPool.begin() + entry.qualifierBegin, index.qualifierPool.end()),
+            index.qualifierPool.end());
+        entry.qualifierCount = static_cast<uint32_t>(index.qualifierPool.size()) - entry.qualifierBegin;
         index.termList.push_back(entry);
-        index.textOf.push_back(text);
-        oneWordKeys.push_back(words.size() == 1 ? words.front() : Keys());
-        index.maxWords = std::max(index.maxWords, entry.words);
+        index.textOf.push_back(from.text);
+        oneWordKeys.push_back(realWords == 1 ? words.front() : Keys());
+        index.maxWords = std::max(index.maxWords, static_cast<int32_t>(words.size()));
     }
 
     // Every term into the trie, in the order they were split.
     void InsertAll() {
         for (const Pending& term : pending) {
             written.clear();
+            natural.clear();
             for (uint32_t w = term.begin; w < term.begin + term.count; ++w) {
                 written.push_back(wordKeys[termWords[w]]);
+                if (termWords[w] != commaWord && w >= term.begin + term.firstPart) {
+                    natural.push_back(wordKeys[termWords[w]]);
+                }
             }
-            Insert(written, term.text, term.descriptor, term.ref);
+            const auto realWords = static_cast<int32_t>(std::count_if(
+                termWords.begin() + term.begin, termWords.begin() + term.begin + term.count,
+                [&](uint32_t word) { return word != commaWord; }));
+            Insert(written, term, realWords);
             if (term.inverted) {
-                natural.assign(written.begin() + term.firstPart, written.end());
                 natural.insert(natural.end(), written.begin(), written.begin() + term.firstPart);
-                Insert(natural, term.text, term.descriptor, term.ref);
+                Insert(natural, term, realWords);
             }
             // How many texts use each key: a word in many terms is a general one.
             seenKeys.clear();
@@ -367,37 +543,65 @@ struct CTermIndex::Builder {
         }
     }
 
-    // Of one occurrence: 1 for a word, +0.75 per further word; a single word that many
-    // terms use is damped mildly (x0.66 for one in 30 terms, x0.54 in 300).
+    // Of one occurrence. A descriptor's own term: 1 for a word, +0.75 per further word; a
+    // single word that many terms use is damped mildly (x0.66 for one in 30 terms, x0.54 in
+    // 300). A UF or non-descriptor is another wording: no length bonus (1 however long), and
+    // a single word of it weighs 0.6, damped twice as fast.
     void Weigh() {
         for (std::size_t t = 0; t < index.termList.size(); ++t) {
             Term& term = index.termList[t];
-            term.weight = 1.0 + 0.75 * (term.words - 1);
+            const bool own = term.kind == CTermIndex::own;
+            term.weight = own ? 1.0 + 0.75 * (term.words - 1) : 1.0;
             if (term.words == 1) {
                 uint32_t uses = 0xffffffffu;
                 const Keys ofWord = oneWordKeys[t];
                 for (uint32_t k = ofWord.begin; k < ofWord.begin + ofWord.count; ++k) {
                     uses = std::min(uses, keyTerms[keyPool[k]]);
                 }
-                term.weight /= 1.0 + 0.15 * std::log1p(static_cast<double>(uses));
+                const double general = std::log1p(static_cast<double>(uses));
+                term.weight = own ? 1.0 / (1.0 + 0.15 * general) : 0.6 / (1.0 + 0.3 * general);
             }
         }
     }
 
-    // The terms of each node together, in the order they were entered.
+    // The terms of each node together, in the order they were entered, the first of each
+    // descriptor only: the others would give the same occurrence again.
     void Finish() {
         index.textStart.push_back(index.textArena.size());
+        index.bareStart.push_back(index.bareArena.size());
+        std::stable_sort(ends.begin(), ends.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) {
+                return a.first < b.first;
+            }
+            return index.termList[static_cast<std::size_t>(a.second)].descriptor <
+                   index.termList[static_cast<std::size_t>(b.second)].descriptor;
+        });
+        ends.erase(std::unique(ends.begin(), ends.end(),
+                               [&](const auto& a, const auto& b) {
+                                   return a.first == b.first &&
+                                          index.termList[static_cast<std::size_t>(a.second)]
+                                                  .descriptor ==
+                                              index.termList[static_cast<std::size_t>(b.second)]
+                                                  .descriptor;
+                               }),
+                   ends.end());
+        std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        });
         index.nodeStart.assign(index.nodeCount + 1, 0);
+        index.nodeOwn.assign(index.nodeCount, 0);
         for (const auto& [node, term] : ends) {
             ++index.nodeStart[node + 1];
+            if (index.termList[static_cast<std::size_t>(term)].kind == CTermIndex::own) {
+                index.nodeOwn[node] = 1;
+            }
         }
         for (std::size_t i = 1; i < index.nodeStart.size(); ++i) {
             index.nodeStart[i] += index.nodeStart[i - 1];
         }
         index.nodeTerms.resize(ends.size());
-        std::vector<uint32_t> fill(index.nodeStart.begin(), index.nodeStart.end() - 1);
-        for (const auto& [node, term] : ends) {
-            index.nodeTerms[fill[node]++] = term;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            index.nodeTerms[i] = ends[i].second;
         }
     }
 };
@@ -490,7 +694,11 @@ CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
                         (k + 1) * kUfBase + node.id);
         }
     }
+    builder.MarkQualified();
     builder.KeyWords();
+    if (!byLemma) {
+        builder.KeepApart();
+    }
     builder.InsertAll();
     builder.Weigh();
     builder.Finish();
@@ -515,7 +723,18 @@ bool CTermIndex::InCapitals(std::string_view word) {
     return letter;
 }
 
+uint32_t CTermIndex::nameFormKey(std::string_view form) const {
+    return keys.find('G', form);
+}
+
+uint32_t CTermIndex::spellingKey(std::string_view form) const {
+    return byLemma ? noKey : keys.find('X', form);
+}
+
 uint32_t CTermIndex::formKey(std::string_view form, bool capitals) const {
+    if (!capitals && !byLemma) {
+        return keys.find('F', EnglishForm(form));
+    }
     return keys.find(capitals ? 'A' : 'F', form);
 }
 

@@ -18,16 +18,26 @@ class CPopuni;
 // Terms of a descriptor: its own term (without the prefix chain), its UF entries, and the
 // term and UF entries of every non-descriptor record that refers to it with `vidi`. Records
 // of level 1 and 2 are never descriptors here. Of each term:
-//   "onečišćenje, morsko (brodovi)"  -> "onečišćenje morsko", "morsko onečišćenje"
-// (the qualifier in brackets is dropped; a comma also gives the natural order).
+//   "onečišćenje, morsko (brodovi)"  -> "onečišćenje , morsko", "morsko onečišćenje"
+// (the qualifier in brackets is matched apart; a comma also gives the natural order, and as
+// written the comma itself is a word of the term). A term word means itself: of its lemmas
+// only the one spelt as the word counts when there is one ("luka" is not "luk").
 class CTermIndex {
 public:
     // One spelling of a term as matched.
+    enum Kind : uint8_t { own, uf, nonDescriptor };
     struct Term {
         int32_t descriptor = -1; // the record Id the term counts for
         int32_t ref = -1;        // the record Id or UF reference the term comes from
         int32_t words = 0;
         double weight = 0; // of one occurrence: longer terms weigh more, general words less
+        Kind kind = own;
+        // "luka (putnička)" beside another descriptor's "luka": an occurrence needs a word of
+        // the qualifier in its paragraph.
+        bool needsQualifier = false;
+        bool capitalised = false;    // its first word, as a name's
+        uint32_t qualifierBegin = 0; // its keys in qualifierKeys(), sorted
+        uint32_t qualifierCount = 0;
     };
 
     // Words are looked up in `lexicon` (the document's lexicon); the language is
@@ -42,6 +52,17 @@ public:
         return std::string_view(textArena).substr(textStart[text],
                                                   textStart[text + 1] - textStart[text]);
     }
+    // The term's words without qualifier, lower-cased ISO-8859-2, each followed by a space.
+    std::string_view bareWords(int32_t term) const {
+        const uint32_t text = textOf[static_cast<std::size_t>(term)];
+        return std::string_view(bareArena).substr(bareStart[text],
+                                                  bareStart[text + 1] - bareStart[text]);
+    }
+    std::span<const uint32_t> qualifierKeys(int32_t term) const {
+        const Term& t = termList[static_cast<std::size_t>(term)];
+        return std::span<const uint32_t>(qualifierPool).subspan(t.qualifierBegin,
+                                                                t.qualifierCount);
+    }
     std::size_t descriptorCount() const { return descriptorIds.size(); }
     // The descriptor that a record Id, UF reference or non-descriptor record counts for,
     // or -1 when it has no term here.
@@ -53,6 +74,11 @@ public:
     // (as an abbreviation: of a term word in capitals), ISO-8859-2; noKey when no term has it.
     uint32_t lemmaKey(std::string_view lemma, bool name) const;
     uint32_t formKey(std::string_view form, bool capitals) const;
+    // The key of a capitalised term word unknown to the lexicon, which only a capitalised
+    // document word has.
+    uint32_t nameFormKey(std::string_view form) const;
+    // English: the key of a one-word term's own spelling, where folding would merge two.
+    uint32_t spellingKey(std::string_view form) const;
     // Two or more bytes, letters among them, none of them small: "EU", "BIT", "CO2".
     static bool InCapitals(std::string_view word);
     static constexpr uint32_t root = 0;
@@ -60,12 +86,24 @@ public:
     uint32_t next(uint32_t node, uint32_t key) const {
         return edges.find((static_cast<uint64_t>(node) << 32) | key);
     }
-    // Terms whose words end at `node`, in index order.
+    // The key a comma of the document has: a comma-inverted term as written crosses it, no
+    // other term does.
+    uint32_t commaKey() const { return comma; }
+    // Terms whose words end at `node`, in index order, one per descriptor.
     std::span<const int32_t> termsAt(uint32_t node) const {
         return std::span<const int32_t>(nodeTerms).subspan(nodeStart[node],
                                                            nodeStart[node + 1] - nodeStart[node]);
     }
+    // Whether one of the terms at `node` is a descriptor's own term.
+    bool ownTermAt(uint32_t node) const { return nodeOwn[node] != 0; }
+    // Words of the longest term, commas of the written order included.
     int32_t longestTerm() const { return maxWords; }
+    // A term word with several lemmas is entered once per lemma; past this many spellings of
+    // one term the remaining words keep only their first lemma. A document run follows as
+    // many.
+    static constexpr std::size_t maxPaths = 32;
+    // The lower-cased English word as matched: plural and British spelling folded.
+    static std::string EnglishForm(std::string_view lower);
     // False on the English side: the lexicon's lemmas are Croatian, words match by form.
     bool matchesLemmas() const { return byLemma; }
 
@@ -149,7 +187,14 @@ private:
     std::vector<uint32_t> textOf;       // term -> text (the two orders of a term share it)
     std::string textArena;              // the texts back to back
     std::vector<std::size_t> textStart; // text -> its start, plus the end
-    // "L" + lemma, "N" + lemma of a name, "F" + form, "A" + form in capitals -> key
+    std::string bareArena;              // the texts' words, lower-cased, back to back
+    std::vector<std::size_t> bareStart;
+    std::vector<uint32_t> qualifierPool;
+    std::vector<uint8_t> nodeOwn; // node -> one of its terms is a descriptor's own
+    uint32_t comma = noKey;
+    // "L" + lemma, "N" + lemma of a name, "F" + form, "G" + form of a name, "A" + form in
+    // capitals, "X" + English
+    // spelling kept apart, "," the comma -> key
     StringIds keys;
     EdgeTable edges; // (node << 32 | key) -> child
     uint32_t nodeCount = 1;

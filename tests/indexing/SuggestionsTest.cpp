@@ -60,7 +60,10 @@ const char* const lexiconTsv = "zaštita\tzaštita\tn\n"
                                "mali\tmali\tadj\n"
                                "malog\tmali\tadj\n"
                                "more\tmore\tn\n"
-                               "bit\tbiti\tv\n";
+                               "bit\tbiti\tv\n"
+                               "brod\tbrod\tn\n"
+                               "brodova\tbrod\tn\n"
+                               "brodovi\tbrod\tn\n";
 
 class Matcher : public ::testing::Test {
 protected:
@@ -143,8 +146,10 @@ TEST_F(Matcher, OccurrencesOfSmallDocuments) {
         {"comma-inverted term, natural and written order", 0,
          "<p styleNum=\"1\">U osnovnoj školi; škola, osnovna.</p>",
          "12:osnovnoj školi 12:škola, osnovna"},
-        {"qualifier not required", 0, "<p styleNum=\"1\">Morskog onečišćenja ima.</p>",
-         "13:Morskog onečišćenja"},
+        {"a qualified term needs its qualifier in the paragraph", 0,
+         "<p styleNum=\"1\">Morskog onečišćenja ima.</p><p styleNum=\"1\">Morsko onečišćenje "
+         "s brodova.</p>",
+         "13:Morsko onečišćenje"},
         {"overlap: the longer term only", 0,
          "<p styleNum=\"1\">Cijena energije raste, cijene padaju.</p>",
          "14:Cijena energije 15:cijene"},
@@ -166,10 +171,13 @@ TEST_F(Matcher, OccurrencesOfSmallDocuments) {
          "<p styleNum=\"1\">Mali grad, malog grada, MALI.</p>", "21:Mali 21:MALI"},
         {"abbreviations only in capitals", 0, "<p styleNum=\"1\">Bit je sa SA, BIT i bit.</p>",
          "23:SA 23:BIT"},
-        {"English side", 1,
-         "<p styleNum=\"1\">Environmental Protection of the environment; energy prices.</p>",
-         "10:Environmental Protection 11:environment"},
-        {"English qualifier and words", 1, "<p styleNum=\"1\">marine pollution</p>",
+        {"English side, a title and plurals", 1,
+         "<p styleNum=\"1\">Environmental Protection</p><p styleNum=\"1\">Of the environment; "
+         "energy prices.</p>",
+         "10:Environmental Protection 11:environment 14:energy prices"},
+        {"English qualifier and words", 1,
+         "<p styleNum=\"1\">marine pollution from ships</p><p styleNum=\"1\">marine "
+         "pollution</p>",
          "13:marine pollution"},
         {"English words by form only, not by the Croatian lexicon", 1,
          "<p styleNum=\"1\">Mali, malog; more sea.</p>", "21:Mali 22:sea"},

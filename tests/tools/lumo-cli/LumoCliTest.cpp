@@ -295,10 +295,10 @@ TEST_F(LumoCli, SuggestRanksTheDescriptorsOfTheDocument) {
         const char* args;
         const char* out;
     } cases[] = {
-        // Four times knjiga (once in the heading), kuća through the UF entry of dom, the
-        // two-word term once; the field KNJIGA is no candidate.
+        // Four times knjiga (once in the heading), kuća through the UF entry of dom (a UF
+        // word weighs less), the two-word term once; the field KNJIGA is no candidate.
         {"suggest doc.xml terms.xml",
-         "1\t10\t4\t2.432\tknjiga\n2\t12\t1\t1.750\tdan, dobar\n3\t11\t2\t1.534\tdom\n"},
+         "1\t10\t4\t2.432\tknjiga\n2\t12\t1\t1.750\tdan, dobar\n3\t11\t2\t0.841\tdom\n"},
         {"suggest doc.xml terms.xml --top 1", "1\t10\t4\t2.432\tknjiga\n"},
         {"suggest doc.xml terms.xml --top 0", ""},
         {"suggest doc.xml terms.xml --lang en", ""},
