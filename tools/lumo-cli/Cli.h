@@ -67,6 +67,7 @@ struct RtfOptions : DocumentOptions {
 struct MatchOptions : DocumentOptions {
     std::string database;
     int32_t language = 0; // 0 Croatian, 1 English
+    bool explain = false; // columns saying how each match was made
 };
 
 struct SuggestOptions : MatchOptions {

@@ -6,6 +6,11 @@
 #include "thesaurus/EurovocTree.h"
 #include "tools/lumo-cli/Cli.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace cli {
 namespace {
 
@@ -28,6 +33,64 @@ Matched Match(const MatchOptions& options) {
     return m;
 }
 
+const char* KindName(CTermIndex::Kind kind) {
+    return kind == CTermIndex::own ? "term" : kind == CTermIndex::uf ? "UF" : "non-descriptor";
+}
+
+// The marks of one occurrence: "ambiguous", "amount", or "-".
+std::string Marks(const CSuggestions::Occurrence& o) {
+    std::string marks = o.ambiguous ? "ambiguous" : "";
+    if (o.amount) {
+        marks += marks.empty() ? "amount" : ",amount";
+    }
+    return marks.empty() ? "-" : marks;
+}
+
+// Three columns for a candidate: the wordings that matched with their kind and count
+// (`term 3; UF "očuvanje okoliša" 1`), how many as written and how many through a lemma,
+// and the marks with their counts.
+std::string Explain(const Matched& m, int32_t id) {
+    std::vector<std::pair<int32_t, int32_t>> terms; // (term, count) in order of appearance
+    int32_t exact = 0;
+    int32_t lemma = 0;
+    int32_t ambiguous = 0;
+    int32_t amount = 0;
+    for (const CSuggestions::Occurrence* o : m.suggestions->occurrencesOf(id)) {
+        auto it = std::find_if(terms.begin(), terms.end(), [&](const auto& t) {
+            return m.index->termText(t.first) == m.index->termText(o->term) &&
+                   m.index->terms()[static_cast<std::size_t>(t.first)].kind ==
+                       m.index->terms()[static_cast<std::size_t>(o->term)].kind;
+        });
+        if (it == terms.end()) {
+            terms.emplace_back(o->term, 0);
+            it = terms.end() - 1;
+        }
+        ++it->second;
+        ++(o->exact ? exact : lemma);
+        ambiguous += o->ambiguous ? 1 : 0;
+        amount += o->amount ? 1 : 0;
+    }
+    std::string kinds;
+    for (const auto& [term, count] : terms) {
+        const CTermIndex::Kind kind = m.index->terms()[static_cast<std::size_t>(term)].kind;
+        kinds += kinds.empty() ? "" : "; ";
+        kinds += KindName(kind);
+        if (kind != CTermIndex::own) {
+            kinds += " \"" + std::string(m.index->termText(term)) + "\"";
+        }
+        kinds += " " + std::to_string(count);
+    }
+    std::string marks;
+    if (ambiguous > 0) {
+        marks = "ambiguous " + std::to_string(ambiguous);
+    }
+    if (amount > 0) {
+        marks += (marks.empty() ? "" : ", ") + std::string("amount ") + std::to_string(amount);
+    }
+    return kinds + "\texact " + std::to_string(exact) + ", lemma " + std::to_string(lemma) +
+           "\t" + (marks.empty() ? "-" : marks);
+}
+
 } // namespace
 
 int RunSuggest(const SuggestOptions& options) {
@@ -38,8 +101,12 @@ int RunSuggest(const SuggestOptions& options) {
             break;
         }
         const CSuggestions::Candidate& c = candidates[i];
-        std::printf("%zu\t%d\t%d\t%.3f\t%s\n", i + 1, c.id, c.count, c.score,
+        std::printf("%zu\t%d\t%d\t%.3f\t%s", i + 1, c.id, c.count, c.score,
                     m.thesaurus->GetTermText(c.id, false, true, false).c_str());
+        if (options.explain) {
+            std::printf("\t%s", Explain(m, c.id).c_str());
+        }
+        std::printf("\n");
     }
     return 0;
 }
@@ -54,9 +121,15 @@ int RunOccurrences(const OccurrencesOptions& options) {
     const int32_t descriptor = m.index->descriptorOf(options.id);
     for (const CSuggestions::Occurrence* o : m.suggestions->occurrencesOf(descriptor)) {
         const CSuggestions::Concordance c = CSuggestions::concordance(*o, 40);
-        std::printf("%d\t%s\t%s\t%s\n", o->position, toUtf8.Convert(c.found).c_str(),
+        std::printf("%d\t%s\t%s\t%s", o->position, toUtf8.Convert(c.found).c_str(),
                     std::string(m.index->termText(o->term)).c_str(),
                     toUtf8.Convert(c.left + c.found + c.right).c_str());
+        if (options.explain) {
+            std::printf("\t%s\t%s\t%s",
+                        KindName(m.index->terms()[static_cast<std::size_t>(o->term)].kind),
+                        o->exact ? "exact" : "lemma", Marks(*o).c_str());
+        }
+        std::printf("\n");
     }
     return 0;
 }

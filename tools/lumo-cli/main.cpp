@@ -18,8 +18,8 @@ const char* const usage =
     "  lemmas DOC [--lexicon FILE]\n"
     "  find DOC (--form WORD [--case] | --lemma PATTERN) [--lexicon FILE]\n"
     "  rtf DOC [--lexicon FILE] [--grey | --lemmas | --form WORD | --lemma PATTERN] [-o FILE]\n"
-    "  suggest DOC DB [--lexicon FILE] [--lang hr|en] [--top N]\n"
-    "  occurrences DOC DB ID [--lexicon FILE] [--lang hr|en]\n"
+    "  suggest DOC DB [--lexicon FILE] [--lang hr|en] [--top N] [--explain]\n"
+    "  occurrences DOC DB ID [--lexicon FILE] [--lang hr|en] [--explain]\n"
     "  record DOC DB [--choose ID...] [--reject ID...] [--clear ID...] [--lang hr|en]\n"
     "  export DB DOC|FOLDER... [--format csv|tsv|jsonl] [-o FILE] [--lang hr|en]\n"
     "  batch DB DOC|FOLDER|-... [--lexicon FILE] [--lang hr|en] [--top N]\n"
@@ -65,6 +65,7 @@ void AddMatchOptions(CLI::App& verb, cli::MatchOptions& options) {
             "--lang", [&options](const std::string& lang) { options.language = lang == "en"; },
             "Language of the terms")
         ->check(CLI::IsMember({"hr", "en"}));
+    verb.add_flag("--explain", options.explain, "Add how each match was made");
 }
 
 } // namespace
