@@ -630,6 +630,31 @@ std::vector<const CSuggestions::Occurrence*> CSuggestions::occurrencesOf(int32_t
     return list;
 }
 
+CSuggestions::Evidence CSuggestions::evidence(const CTermIndex& index, int32_t descriptor) const {
+    Evidence e;
+    const auto it = byDescriptor.find(descriptor);
+    if (it == byDescriptor.end()) {
+        return e;
+    }
+    for (const int32_t i : it->second) {
+        const Occurrence& o = found[static_cast<std::size_t>(i)];
+        const auto kind = index.terms()[static_cast<std::size_t>(o.term)].kind;
+        auto same = std::find_if(e.terms.begin(), e.terms.end(), [&](const auto& t) {
+            return index.terms()[static_cast<std::size_t>(t.first)].kind == kind &&
+                   index.termText(t.first) == index.termText(o.term);
+        });
+        if (same == e.terms.end()) {
+            e.terms.emplace_back(o.term, 0);
+            same = e.terms.end() - 1;
+        }
+        ++same->second;
+        ++(o.exact ? e.exact : e.lemma);
+        e.ambiguous += o.ambiguous ? 1 : 0;
+        e.amount += o.amount ? 1 : 0;
+    }
+    return e;
+}
+
 const CSuggestions::Candidate* CSuggestions::candidate(int32_t descriptor) const {
     const auto it = rankOf.find(descriptor);
     return it == rankOf.end() ? nullptr : &ranked[static_cast<std::size_t>(it->second)];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/XmlTree.h"
@@ -62,6 +63,18 @@ public:
         double score = 0;
         int32_t firstPosition = 0;
     };
+
+    // How a descriptor's occurrences matched: each wording (a term of the index, the first
+    // of its text) with its count, in order of first occurrence, and the counts of
+    // occurrences as written, through a lemma, of an ambiguous form and of an amount.
+    struct Evidence {
+        std::vector<std::pair<int32_t, int32_t>> terms;
+        int32_t exact = 0;
+        int32_t lemma = 0;
+        int32_t ambiguous = 0;
+        int32_t amount = 0;
+    };
+    Evidence evidence(const CTermIndex& index, int32_t descriptor) const;
 
     // The document's found words and up to `chars` (at most maxContext) characters of its
     // paragraph on each side,

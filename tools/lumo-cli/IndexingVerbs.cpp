@@ -6,10 +6,7 @@
 #include "thesaurus/EurovocTree.h"
 #include "tools/lumo-cli/Cli.h"
 
-#include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace cli {
 namespace {
@@ -50,28 +47,9 @@ std::string Marks(const CSuggestions::Occurrence& o) {
 // (`term 3; UF "očuvanje okoliša" 1`), how many as written and how many through a lemma,
 // and the marks with their counts.
 std::string Explain(const Matched& m, int32_t id) {
-    std::vector<std::pair<int32_t, int32_t>> terms; // (term, count) in order of appearance
-    int32_t exact = 0;
-    int32_t lemma = 0;
-    int32_t ambiguous = 0;
-    int32_t amount = 0;
-    for (const CSuggestions::Occurrence* o : m.suggestions->occurrencesOf(id)) {
-        auto it = std::find_if(terms.begin(), terms.end(), [&](const auto& t) {
-            return m.index->termText(t.first) == m.index->termText(o->term) &&
-                   m.index->terms()[static_cast<std::size_t>(t.first)].kind ==
-                       m.index->terms()[static_cast<std::size_t>(o->term)].kind;
-        });
-        if (it == terms.end()) {
-            terms.emplace_back(o->term, 0);
-            it = terms.end() - 1;
-        }
-        ++it->second;
-        ++(o->exact ? exact : lemma);
-        ambiguous += o->ambiguous ? 1 : 0;
-        amount += o->amount ? 1 : 0;
-    }
+    const CSuggestions::Evidence e = m.suggestions->evidence(*m.index, id);
     std::string kinds;
-    for (const auto& [term, count] : terms) {
+    for (const auto& [term, count] : e.terms) {
         const CTermIndex::Kind kind = m.index->terms()[static_cast<std::size_t>(term)].kind;
         kinds += kinds.empty() ? "" : "; ";
         kinds += KindName(kind);
@@ -81,13 +59,13 @@ std::string Explain(const Matched& m, int32_t id) {
         kinds += " " + std::to_string(count);
     }
     std::string marks;
-    if (ambiguous > 0) {
-        marks = "ambiguous " + std::to_string(ambiguous);
+    if (e.ambiguous > 0) {
+        marks = "ambiguous " + std::to_string(e.ambiguous);
     }
-    if (amount > 0) {
-        marks += (marks.empty() ? "" : ", ") + std::string("amount ") + std::to_string(amount);
+    if (e.amount > 0) {
+        marks += (marks.empty() ? "" : ", ") + std::string("amount ") + std::to_string(e.amount);
     }
-    return kinds + "\texact " + std::to_string(exact) + ", lemma " + std::to_string(lemma) +
+    return kinds + "\texact " + std::to_string(e.exact) + ", lemma " + std::to_string(e.lemma) +
            "\t" + (marks.empty() ? "-" : marks);
 }
 

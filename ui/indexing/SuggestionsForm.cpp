@@ -141,6 +141,45 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const char* nam
 
 enum Decision { chooseIt, rejectIt, clearIt };
 
+const char* KindName(CTermIndex::Kind kind) {
+    return kind == CTermIndex::own ? "deskriptor" : kind == CTermIndex::uf ? "UF" : "nedeskriptor";
+}
+
+// "UF, lema, višeznačno": what the indexer weighs an occurrence by.
+QString How(const CTermIndex& index, const CSuggestions::Occurrence& o) {
+    QString how = QString::fromUtf8(KindName(index.terms()[static_cast<std::size_t>(o.term)].kind));
+    how += o.exact ? QStringLiteral(", točno") : QStringLiteral(", lema");
+    if (o.ambiguous) {
+        how += QStringLiteral(", višeznačno");
+    }
+    if (o.amount) {
+        how += QStringLiteral(", iznos");
+    }
+    return how;
+}
+
+// The candidate's tooltip lines: its wordings with their counts, then the kinds of match.
+QString Evidence(const CTermIndex& index, const CSuggestions& found, int32_t id) {
+    const CSuggestions::Evidence e = found.evidence(index, id);
+    QStringList wordings;
+    for (const auto& [term, count] : e.terms) {
+        const CTermIndex::Kind kind = index.terms()[static_cast<std::size_t>(term)].kind;
+        wordings << QStringLiteral("%1 „%2“ ×%3")
+                        .arg(QString::fromUtf8(KindName(kind)),
+                             QString::fromUtf8(index.termText(term)))
+                        .arg(count);
+    }
+    QString text = wordings.join(QStringLiteral("; "));
+    text += QStringLiteral("\nTočan oblik %1, preko leme %2").arg(e.exact).arg(e.lemma);
+    if (e.ambiguous > 0) {
+        text += QStringLiteral("; višeznačnih oblika %1").arg(e.ambiguous);
+    }
+    if (e.amount > 0) {
+        text += QStringLiteral("; iznosa %1").arg(e.amount);
+    }
+    return text;
+}
+
 } // namespace
 
 // --- models --------------------------------------------------------------------------------
@@ -202,7 +241,10 @@ QVariant TCandidateModel::data(const QModelIndex& index, int role) const {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role == Qt::ToolTipRole) {
-        return QStringLiteral("Ocjena %1").arg(Score(row.score));
+        const auto at = static_cast<std::size_t>(index.row());
+        return at < evidence.size()
+                   ? QStringLiteral("Ocjena %1\n%2").arg(Score(row.score), evidence[at])
+                   : QStringLiteral("Ocjena %1").arg(Score(row.score));
     }
     if (role == Qt::UserRole) {
         return row.id;
@@ -229,7 +271,7 @@ int TConcordanceModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TConcordanceModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : 5;
 }
 
 QVariant TConcordanceModel::data(const QModelIndex& index, int role) const {
@@ -246,8 +288,10 @@ QVariant TConcordanceModel::data(const QModelIndex& index, int role) const {
             return row.found;
         case 2:
             return row.right;
-        default:
+        case 3:
             return row.term;
+        default:
+            return row.how;
         }
     case Qt::ToolTipRole:
         return row.left + row.found + row.right;
@@ -274,8 +318,8 @@ QVariant TConcordanceModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    static const char* const headings[] = {"", "Pronađeno", "", "Prema pojmu"};
-    return section >= 0 && section < 4 ? QString::fromUtf8(headings[section]) : QString();
+    static const char* const headings[] = {"", "Pronađeno", "", "Prema pojmu", "Podudaranje"};
+    return section >= 0 && section < 5 ? QString::fromUtf8(headings[section]) : QString();
 }
 
 // --- the window ----------------------------------------------------------------------------
@@ -396,6 +440,7 @@ QWidget* TSuggestionsForm::buildConcordancePanel(QWidget* parent) {
     columns->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     columns->setSectionResizeMode(2, QHeaderView::Stretch);
     columns->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     label->setBuddy(concordanceList);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -602,13 +647,19 @@ void TSuggestionsForm::refresh() {
     const CSuggestions* found = source.suggestions();
     const CEurovocTree* tree = source.thesaurus();
     std::vector<TCandidateModel::Row> rows;
+    std::vector<QString> evidence;
     if (found != nullptr && tree != nullptr) {
         rows.reserve(found->candidates().size());
+        const CTermIndex* index = source.index();
         for (const CSuggestions::Candidate& c : found->candidates()) {
             rows.push_back({c.id, c.count, c.score, tree->GetTermText(c.id, false, true, false)});
+            if (index) {
+                evidence.push_back(Evidence(*index, *found, c.id));
+            }
         }
     }
     const bool any = !rows.empty();
+    candidates->setEvidence(std::move(evidence));
     candidates->setRows(std::move(rows));
     // The document is Croatian; the English side has only its English terms to match.
     const QString english = tree != nullptr && tree->language == 1
@@ -782,7 +833,7 @@ void TSuggestionsForm::fillConcordance(int32_t id) {
         for (const CSuggestions::Occurrence* o : found->occurrencesOf(id)) {
             const CSuggestions::Concordance line = CSuggestions::concordance(*o, contextChars);
             rows.push_back({FromIso(line.left), FromIso(line.found), FromIso(line.right),
-                            QString::fromUtf8(index->termText(o->term))});
+                            QString::fromUtf8(index->termText(o->term)), How(*index, *o)});
         }
     }
     concordance->setRows(std::move(rows));

@@ -36,6 +36,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
     void setRows(std::vector<Row> rows);
+    // How each row's occurrences matched, in row order, for its tooltip.
+    void setEvidence(std::vector<QString> texts) { evidence = std::move(texts); }
     const std::vector<Row>& rows() const { return list; }
     // The record the decisions are read from (not owned); again after each change.
     void setRecord(const TDocumentRecord* record);
@@ -49,6 +51,7 @@ public:
 private:
     std::vector<Row> list;
     const TDocumentRecord* decisions = nullptr;
+    std::vector<QString> evidence;
 };
 
 // The occurrences of one candidate as concordance lines: left context, the found words,
@@ -61,6 +64,7 @@ public:
         QString found;
         QString right;
         QString term;
+        QString how; // the kind of match, in a few words
     };
 
     using QAbstractTableModel::QAbstractTableModel;
