@@ -116,6 +116,7 @@ protected:
             word.token = static_cast<uint32_t>(tokens.size() - 1);
             word.sentenceStart = sentenceStart;
             word.afterNumber = afterNumber;
+            word.quoted = quoted;
             const std::string& text = data.text;
             word.capital = !Small(text[0]);
             word.capitals = CTermIndex::InCapitals(text);
@@ -151,6 +152,9 @@ protected:
         if (EndsSentence(c)) {
             sentenceStart = true;
         }
+        if (c == '"') {
+            quoted = !quoted;
+        }
         lastSpace = IsSpace(c);
     }
 
@@ -171,6 +175,7 @@ private:
         bool capital = false;
         bool capitals = false;
         bool afterNumber = false;
+        bool quoted = false;
         bool comma = false;
     };
     struct Token {
@@ -209,7 +214,8 @@ private:
             return capitalBlock && !titleBlock ? 1 : 3;
         }
         if (word.capital) {
-            return word.sentenceStart || capitalBlock ? 1 : 2;
+            // A quoted capitalised word is a defined term even in a title: "Executable Form".
+            return word.sentenceStart || (capitalBlock && !word.quoted) ? 1 : 2;
         }
         return 0;
     }
@@ -367,6 +373,7 @@ private:
         sentenceStart = true;
         afterNumber = false;
         lastSpace = false;
+        quoted = false;
     }
 
     void Match() {
@@ -551,6 +558,7 @@ private:
     bool sentenceStart = true;
     bool afterNumber = false;
     bool lastSpace = false;
+    bool quoted = false;
     const CXmlTree::CNode* blockFirst = nullptr;
     const CXmlTree::CNode* blockLast = nullptr;
     std::size_t blockStart = 0;
@@ -601,7 +609,7 @@ CSuggestions::CSuggestions(const CTermIndex& index, const CXmlTree& tree,
         Candidate c;
         c.id = id;
         c.count = sum.count;
-        c.score = sum.weight / sum.count * (1.0 + std::log(static_cast<double>(sum.count)));
+        c.score = sum.weight / sum.count * std::sqrt(static_cast<double>(sum.count));
         c.firstPosition = sum.firstPosition;
         ranked.push_back(c);
     }

@@ -30,7 +30,7 @@ class Commands;
 // "may") are no one-word occurrence. A qualified term beside another descriptor's term of the
 // same words needs a word of its qualifier in the paragraph.
 //
-// Score of a candidate: the mean weight of its occurrences times 1 + ln(count). The weight of
+// Score of a candidate: the mean weight of its occurrences times √count. The weight of
 // one is the term's (see CTermIndex), x1.5 in a heading, x0.7 for one word whose form has
 // several lemmas, x0.25 for one word after a number ("100 kuna": an amount). Order: score,
 // then the earlier first occurrence, then the smaller Id.

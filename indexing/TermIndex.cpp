@@ -118,6 +118,7 @@ struct CTermIndex::Builder {
     // wordKeys; every distinct word is looked up once.
     StringIds wordIds;
     std::vector<Keys> wordKeys;
+    std::vector<Keys> headKeys; // of a word as a term's head
     std::string lower;
     std::vector<uint32_t> keyPool;
     std::vector<uint32_t> keyTerms;                 // key -> number of term texts that use it
@@ -308,6 +309,7 @@ struct CTermIndex::Builder {
                     ofWord.begin = static_cast<uint32_t>(keyPool.size());
                     keyPool.push_back(Key('X', form));
                     ofWord.count = 1;
+                    headKeys[word] = ofWord;
                 }
             }
         }
@@ -389,6 +391,7 @@ struct CTermIndex::Builder {
             LookUp(0, count, looked[0]);
         }
         wordKeys.resize(count);
+        headKeys.assign(count, Keys());
         uint32_t chunk = 0;
         for (uint32_t n = 0; n < count; ++n) {
             const std::string_view entry = wordIds.text(n);
@@ -411,20 +414,32 @@ struct CTermIndex::Builder {
                     std::string_view(from.lemmas)
                         .substr(at == 0 ? 0 : from.ends[at - 1],
                                 from.ends[at] - (at == 0 ? 0 : from.ends[at - 1]));
-                // The word means itself when one of its lemmas is spelt as it is: "luka" is
-                // the harbour, not also "luk"; "Hrvatska" the country, not "hrvatski".
+                for (std::string_view rest = lemmas; !rest.empty();) {
+                    const std::string_view lemma = rest.substr(0, rest.find('\0'));
+                    rest.remove_prefix(lemma.size() + 1);
+                    AddKey(Key(kind == 'n' ? 'N' : 'L', lemma), ofWord.begin);
+                }
+                // As a term's head the word means itself when one of its lemmas is spelt as
+                // it is: "luka" is the harbour, not also "luk"; "Hrvatska" the country, not
+                // "hrvatski". A modifier keeps every lemma: "obiteljsko" is the adjective
+                // though the adverb is spelt so.
                 int32_t best = 0; // 2 a lemma spelt as the word, 1 letter case aside
                 for (std::string_view rest = lemmas; !rest.empty();) {
                     const std::string_view lemma = rest.substr(0, rest.find('\0'));
                     rest.remove_prefix(lemma.size() + 1);
                     best = std::max(best, SpeltAs(lemma, form, kind));
                 }
-                for (std::string_view rest = lemmas; !rest.empty();) {
-                    const std::string_view lemma = rest.substr(0, rest.find('\0'));
-                    rest.remove_prefix(lemma.size() + 1);
-                    if (SpeltAs(lemma, form, kind) == best) {
-                        AddKey(Key(kind == 'n' ? 'N' : 'L', lemma), ofWord.begin);
+                if (best > 0) {
+                    Keys& head = headKeys[n];
+                    head.begin = static_cast<uint32_t>(keyPool.size());
+                    for (std::string_view rest = lemmas; !rest.empty();) {
+                        const std::string_view lemma = rest.substr(0, rest.find('\0'));
+                        rest.remove_prefix(lemma.size() + 1);
+                        if (SpeltAs(lemma, form, kind) == best) {
+                            AddKey(Key(kind == 'n' ? 'N' : 'L', lemma), head.begin);
+                        }
                     }
+                    head.count = static_cast<uint32_t>(keyPool.size()) - head.begin;
                 }
             }
             // Unknown to the lexicon: by form; a capitalised one only for a capitalised word.
@@ -433,7 +448,12 @@ struct CTermIndex::Builder {
             } else if (keyPool.size() == ofWord.begin) {
                 AddKey(index.byLemma ? Key('F', form) : Key('F', EnglishForm(form)), ofWord.begin);
             }
-            ofWord.count = static_cast<uint32_t>(keyPool.size()) - ofWord.begin;
+            if (headKeys[n].count == 0) {
+                ofWord.count = static_cast<uint32_t>(keyPool.size()) - ofWord.begin;
+                headKeys[n] = ofWord;
+            } else {
+                ofWord.count = headKeys[n].begin - ofWord.begin;
+            }
         }
     }
 
@@ -515,8 +535,11 @@ struct CTermIndex::Builder {
         for (const Pending& term : pending) {
             written.clear();
             natural.clear();
+            // The head: the last word, of the first part in a comma-inverted term.
+            const uint32_t head =
+                term.inverted ? term.begin + term.firstPart - 1 : term.begin + term.count - 1;
             for (uint32_t w = term.begin; w < term.begin + term.count; ++w) {
-                written.push_back(wordKeys[termWords[w]]);
+                written.push_back(w == head ? headKeys[termWords[w]] : wordKeys[termWords[w]]);
                 if (termWords[w] != commaWord && w >= term.begin + term.firstPart) {
                     natural.push_back(wordKeys[termWords[w]]);
                 }
@@ -546,7 +569,7 @@ struct CTermIndex::Builder {
     // Of one occurrence. A descriptor's own term: 1 for a word, +0.75 per further word; a
     // single word that many terms use is damped mildly (x0.66 for one in 30 terms, x0.54 in
     // 300). A UF or non-descriptor is another wording: no length bonus (1 however long), and
-    // a single word of it weighs 0.6, damped twice as fast.
+    // a single word of it weighs 0.85, damped twice as fast (x0.46 in 30 terms).
     void Weigh() {
         for (std::size_t t = 0; t < index.termList.size(); ++t) {
             Term& term = index.termList[t];
@@ -559,7 +582,7 @@ struct CTermIndex::Builder {
                     uses = std::min(uses, keyTerms[keyPool[k]]);
                 }
                 const double general = std::log1p(static_cast<double>(uses));
-                term.weight = own ? 1.0 / (1.0 + 0.15 * general) : 0.6 / (1.0 + 0.3 * general);
+                term.weight = own ? 1.0 / (1.0 + 0.15 * general) : 0.85 / (1.0 + 0.3 * general);
             }
         }
     }
