@@ -268,6 +268,19 @@ void RecordSeeds() {
     Seed("record", "record-crlf", "\xEF\xBB\xBFid\tstate\tterm\tvia\r\n1\tchosen\r\n\r\n");
 }
 
+// Thesauri of a few lines for the term index: terms, UF lines, non-descriptors, a comma and
+// a qualifier, and words with several lemmas many times over.
+void TermIndexSeeds() {
+    Seed("term_index", "terms",
+         "knjiga\n\tknjige\ndobar dan\n>dan, dobar\nkuća (obiteljska)\nkuća\nKnjiga o kući. "
+         "Dobar dan, knjige; kuće 12 kuća.\n");
+    std::string repeated;
+    for (int i = 0; i < 64; ++i) {
+        repeated += "kuće ";
+    }
+    Seed("term_index", "repeated", repeated + "\n" + repeated + "\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +295,7 @@ int main(int argc, char** argv) {
         IsisSeeds();
         const std::string lexicon = LexiconSeeds(argv[2]);
         DocumentSeeds(lexicon);
+        TermIndexSeeds();
         fs::remove(lexicon);
         RecordSeeds();
     } catch (const std::exception& error) {

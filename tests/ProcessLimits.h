@@ -105,3 +105,20 @@ inline int RunWithFileSizeLimit(std::size_t bytes, const std::function<int()>& b
     }
     return WEXITSTATUS(status);
 }
+
+// RunsWithinMemory with a hang guard too: the child is stopped after `cpuSeconds` of CPU time,
+// far beyond what the work needs, so that a loop that never ends fails instead of hanging.
+inline bool RunsWithinLimits(std::size_t growth, int cpuSeconds, const std::function<void()>& body) {
+#ifdef LUMO_TEST_SANITIZED
+    (void)cpuSeconds;
+    return RunsWithinMemory(growth, body);
+#else
+    return RunsWithinMemory(growth, [&] {
+        const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
+        if (setrlimit(RLIMIT_CPU, &cpu) != 0) {
+            _exit(3);
+        }
+        body();
+    });
+#endif
+}

@@ -9,6 +9,7 @@
 #include "ui/indexing/ChosenModel.h"
 #include "ui/indexing/DocumentRecord.h"
 #include "ui/indexing/SuggestionSource.h"
+#include "ui/platform/BusyCursor.h"
 #include "ui/platform/FileDialog.h"
 #include "ui/platform/MessageBox.h"
 #include "ui/platform/WriteError.h"
@@ -642,6 +643,7 @@ void TSuggestionsForm::announce(int32_t id) {
 }
 
 void TSuggestionsForm::refresh() {
+    const TBusyCursor busy;
     stale = false;
     concordance->setRows({});
     const CSuggestions* found = source.suggestions();
@@ -826,6 +828,7 @@ void TSuggestionsForm::fillGroups() {
 }
 
 void TSuggestionsForm::fillConcordance(int32_t id) {
+    const TBusyCursor busy;
     std::vector<TConcordanceModel::Row> rows;
     const CSuggestions* found = id >= 0 ? source.suggestions() : nullptr;
     const CTermIndex* index = source.index();
