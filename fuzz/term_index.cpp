@@ -43,7 +43,8 @@ public:
                 Add(id++, 0, line.substr(1)).vidi = nodes[static_cast<std::size_t>(descriptor)].id;
             } else {
                 descriptor = static_cast<int32_t>(nodes.size());
-                Add(id++, 3 + id % 3, line);
+                Add(id, 3 + id % 3, line);
+                ++id;
             }
         }
         BuildHierarchy();

@@ -264,6 +264,8 @@ struct CTermIndex::Builder {
             }
         });
         index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
+        // A descriptor reached only through a non-descriptor still names itself.
+        index.descriptorIds.try_emplace(descriptor, descriptor);
         pending.push_back(term);
     }
 
@@ -400,8 +402,8 @@ struct CTermIndex::Builder {
             Keys& ofWord = wordKeys[n];
             ofWord.begin = static_cast<uint32_t>(keyPool.size());
             if (kind == ',') {
-                index.comma = Key(',', form);
-                AddKey(index.comma, ofWord.begin);
+                index.commaId = Key(',', form);
+                AddKey(index.commaId, ofWord.begin);
             } else if (kind == 'c') {
                 AddKey(Key('A', form), ofWord.begin);
             } else if (threads > 0) {

@@ -88,7 +88,7 @@ public:
     }
     // The key a comma of the document has: a comma-inverted term as written crosses it, no
     // other term does.
-    uint32_t commaKey() const { return comma; }
+    uint32_t commaKey() const { return commaId; }
     // Terms whose words end at `node`, in index order, one per descriptor.
     std::span<const int32_t> termsAt(uint32_t node) const {
         return std::span<const int32_t>(nodeTerms).subspan(nodeStart[node],
@@ -191,7 +191,7 @@ private:
     std::vector<std::size_t> bareStart;
     std::vector<uint32_t> qualifierPool;
     std::vector<uint8_t> nodeOwn; // node -> one of its terms is a descriptor's own
-    uint32_t comma = noKey;
+    uint32_t commaId = noKey;
     // "L" + lemma, "N" + lemma of a name, "F" + form, "G" + form of a name, "A" + form in
     // capitals, "X" + English
     // spelling kept apart, "," the comma -> key
