@@ -54,20 +54,20 @@ bool OneOf(std::string_view word, std::initializer_list<std::string_view> list) 
 // Words that count what follows: "5 milijuna kuna" is an amount as "5 kuna" is.
 bool CountWord(std::string_view lower) {
     return OneOf(lower, {"tisuća", "tisuće", "tisuću", "milijun", "milijuna", "milijarda",
-                         "milijarde", "milijardi", "mil", "mlrd", "thousand", "million",
-                         "millions", "billion", "billions"});
+                         "milijarde", "milijardi", "mil", "mlrd", "thousand", "million", "millions",
+                         "billion", "billions"});
 }
 
 // English words that never stand for a concept alone: "will" is the auxiliary in a text far
 // more often than a testament, "may" a verb more often than the month.
 bool EnglishFunctionWord(std::string_view lower) {
-    return OneOf(lower, {"a",     "an",   "and",   "any",   "are",   "as",    "at",     "be",
-                         "been",  "but",  "by",    "can",   "could", "do",    "does",   "each",
-                         "for",   "from", "had",   "has",   "have",  "if",    "in",     "into",
-                         "is",    "it",   "its",   "may",   "might", "must",  "no",     "not",
-                         "of",    "on",   "or",    "other", "shall", "should", "such",  "that",
-                         "the",   "this", "these", "those", "to",    "under", "upon",   "was",
-                         "were",  "will", "with",  "would", "you",   "your",  "which",  "who"});
+    return OneOf(lower, {"a",    "an",   "and",   "any",   "are",   "as",     "at",    "be",
+                         "been", "but",  "by",    "can",   "could", "do",     "does",  "each",
+                         "for",  "from", "had",   "has",   "have",  "if",     "in",    "into",
+                         "is",   "it",   "its",   "may",   "might", "must",   "no",    "not",
+                         "of",   "on",   "or",    "other", "shall", "should", "such",  "that",
+                         "the",  "this", "these", "those", "to",    "under",  "upon",  "was",
+                         "were", "will", "with",  "would", "you",   "your",   "which", "who"});
 }
 
 // A verb's lemma is its infinitive.
@@ -131,9 +131,13 @@ protected:
             afterNumber = IsDigit(text[0]) ||
                           (data.dictEntry && CountWord(data.dictEntry->first) && afterNumber);
             lastSpace = false;
+            endsSentence = false;
             return;
         }
         const char c = data.text.empty() ? '\0' : data.text[0];
+        if (!IsSpace(c)) {
+            endsSentence = c == '.' || c == '!' || c == '?';
+        }
         if (IsDigit(c)) {
             afterNumber = true;
         } else if (!IsSpace(c) && c != '.' && c != ',') {
@@ -243,8 +247,8 @@ private:
                 index.matchesLemmas() && !entry->second.unknown && !entry->second.lemmaRefs.empty();
             const bool capital = reading == 1 || reading == 2 || reading == 3;
             bool name = false;
-            for (const CElemDict* lemma : lemmas ? entry->second.lemmaRefs
-                                                 : std::vector<const CElemDict*>()) {
+            for (const CElemDict* lemma :
+                 lemmas ? entry->second.lemmaRefs : std::vector<const CElemDict*>()) {
                 name = name || (!lemma->text.empty() && !Small(lemma->text[0]));
             }
             // Inside a sentence a capitalised word is a name where it can be one.
@@ -327,9 +331,10 @@ private:
 
     void EndBlock() {
         EndRun();
-        // In capitals, or a short title with every word capitalised: ordinary words.
-        titleBlock = blockWords <= 12 && titleWords * 10 >= longWords * 7 && longWords >= 2 &&
-                     capitalWords * 2 < blockWords;
+        // In capitals, or a short title with every longer word capitalised and no full stop:
+        // ordinary words.
+        titleBlock = blockWords <= 12 && titleWords == longWords && longWords >= 2 &&
+                     capitalWords * 2 < blockWords && !endsSentence;
         capitalBlock = (blockWords >= 4 && capitalWords * 10 >= blockWords * 7) || titleBlock;
         blockKeys.clear();
         for (std::vector<Word>& one : runs) {
@@ -374,6 +379,7 @@ private:
         afterNumber = false;
         lastSpace = false;
         quoted = false;
+        endsSentence = false;
     }
 
     void Match() {
@@ -461,7 +467,8 @@ private:
             const std::string& text = word.node->data->text;
             std::string lower(text.size(), ' ');
             for (std::size_t i = 0; i < text.size(); ++i) {
-                lower[i] = static_cast<char>(CStringUtils::isoLower[static_cast<unsigned char>(text[i])]);
+                lower[i] =
+                    static_cast<char>(CStringUtils::isoLower[static_cast<unsigned char>(text[i])]);
             }
             lower += ' ';
             bool inside = false;
@@ -498,8 +505,9 @@ private:
             }
         }
         // The first term of each descriptor, in the order the spans give them.
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Found& a, const Found& b) { return a.descriptor < b.descriptor; });
+        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return a.descriptor < b.descriptor;
+        });
         const bool ambiguous = count == 1 && Ambiguous(firstWord);
         // A capitalised word inside a sentence for a term in small letters: likely part of a
         // name or a defined term ("the Covered Software"), weak evidence.
@@ -512,8 +520,9 @@ private:
         const auto at = tokens.begin() + firstWord.token;
         const std::size_t want =
             at->offset > static_cast<std::size_t>(maxContext) ? at->offset - maxContext : 0;
-        const auto context = std::lower_bound(
-            tokens.begin(), at, want, [](const Token& t, std::size_t offset) { return t.offset < offset; });
+        const auto context =
+            std::lower_bound(tokens.begin(), at, want,
+                             [](const Token& t, std::size_t offset) { return t.offset < offset; });
         for (std::size_t k = 0; k < found.size(); ++k) {
             if (k > 0 && found[k].descriptor == found[k - 1].descriptor) {
                 continue;
@@ -543,8 +552,8 @@ private:
     const Commands& commands;
     const std::unordered_set<const CDict::FormEntry*>& inSmallLetters;
     std::vector<Occurrence>& out;
-    std::vector<bool> headings; // of the open paragraph-level elements
-    std::vector<Word> words;    // the run being collected
+    std::vector<bool> headings;          // of the open paragraph-level elements
+    std::vector<Word> words;             // the run being collected
     std::vector<std::vector<Word>> runs; // of the paragraph
     std::vector<Word> matched;           // the run being matched
     std::vector<Token> tokens;           // of the paragraph
@@ -559,6 +568,7 @@ private:
     bool afterNumber = false;
     bool lastSpace = false;
     bool quoted = false;
+    bool endsSentence = false; // the paragraph so far ends with . ! or ?
     const CXmlTree::CNode* blockFirst = nullptr;
     const CXmlTree::CNode* blockLast = nullptr;
     std::size_t blockStart = 0;
@@ -683,7 +693,7 @@ CSuggestions::Concordance CSuggestions::concordance(const Occurrence& occurrence
     };
     // From a token near the found words, not from the paragraph's start: a paragraph of a
     // hundred thousand occurrences is not walked once per occurrence.
-    const CXmlTree::CNode* node = occurrence.contextFirst  ? occurrence.contextFirst
+    const CXmlTree::CNode* node = occurrence.contextFirst ? occurrence.contextFirst
                                   : occurrence.blockFirst ? occurrence.blockFirst
                                                           : occurrence.first;
     for (; node && node != occurrence.first; node = node->nextLeaf) {

@@ -89,10 +89,11 @@ std::string CTermIndex::EnglishForm(std::string_view lower) {
                !EndsWith(w, "is")) {
         w.pop_back();
     }
-    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"isation", "ization"},
-                                   {"cence", "cense"},
-                                   {"fence", "fense"},
-                                   {"yse", "yze"}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string_view, std::string_view>{"isation", "ization"},
+          {"cence", "cense"},
+          {"fence", "fense"},
+          {"yse", "yze"}}) {
         if (EndsWith(w, from)) {
             w.replace(w.size() - from.size(), from.size(), to);
         }
@@ -183,8 +184,8 @@ struct CTermIndex::Builder {
         int32_t ref = -1;
         uint32_t begin = 0;
         uint32_t count = 0;
-        uint32_t firstPart = 0; // words before the first comma
-        bool inverted = false;  // the natural order differs and is entered too
+        uint32_t firstPart = 0;      // words before the first comma
+        bool inverted = false;       // the natural order differs and is entered too
         uint32_t qualifierBegin = 0; // in qualifierWords
         uint32_t qualifierCount = 0;
         bool needsQualifier = false;
@@ -243,7 +244,8 @@ struct CTermIndex::Builder {
             DocumentCharsets::appendUtf8ToIso(qualifier, toIso, qualifierIso);
             forEachToken(qualifierIso, [&](int32_t kind, std::size_t offset, std::size_t length) {
                 if (kind == CToken::word) {
-                    qualifierWords.push_back(WordOf(std::string_view(qualifierIso).substr(offset, length)));
+                    qualifierWords.push_back(
+                        WordOf(std::string_view(qualifierIso).substr(offset, length)));
                 }
             });
         }
@@ -510,9 +512,9 @@ struct CTermIndex::Builder {
         entry.descriptor = from.descriptor;
         entry.ref = from.ref;
         entry.words = realWords;
-        entry.kind = from.ref == from.descriptor                ? own
+        entry.kind = from.ref == from.descriptor             ? own
                      : from.ref % kUfBase == from.descriptor ? uf
-                                                              : nonDescriptor;
+                                                             : nonDescriptor;
         entry.needsQualifier = from.needsQualifier;
         entry.capitalised = wordIds.text(termWords[from.begin]).front() != 'w';
         entry.qualifierBegin = static_cast<uint32_t>(index.qualifierPool.size());
@@ -522,10 +524,11 @@ struct CTermIndex::Builder {
                                        keyPool.begin() + ofWord.begin + ofWord.count);
         }
         std::sort(index.qualifierPool.begin() + entry.qualifierBegin, index.qualifierPool.end());
-        index.qualifierPool.erase(
-            std::unique(index.qualifierPool.begin() + entry.qualifierBegin, index.qualifierPool.end()),
-            index.qualifierPool.end());
-        entry.qualifierCount = static_cast<uint32_t>(index.qualifierPool.size()) - entry.qualifierBegin;
+        index.qualifierPool.erase(std::unique(index.qualifierPool.begin() + entry.qualifierBegin,
+                                              index.qualifierPool.end()),
+                                  index.qualifierPool.end());
+        entry.qualifierCount =
+            static_cast<uint32_t>(index.qualifierPool.size()) - entry.qualifierBegin;
         index.termList.push_back(entry);
         index.textOf.push_back(from.text);
         oneWordKeys.push_back(realWords == 1 ? words.front() : Keys());
@@ -601,14 +604,13 @@ struct CTermIndex::Builder {
             return index.termList[static_cast<std::size_t>(a.second)].descriptor <
                    index.termList[static_cast<std::size_t>(b.second)].descriptor;
         });
-        ends.erase(std::unique(ends.begin(), ends.end(),
-                               [&](const auto& a, const auto& b) {
-                                   return a.first == b.first &&
-                                          index.termList[static_cast<std::size_t>(a.second)]
-                                                  .descriptor ==
-                                              index.termList[static_cast<std::size_t>(b.second)]
-                                                  .descriptor;
-                               }),
+        ends.erase(std::unique(
+                       ends.begin(), ends.end(),
+                       [&](const auto& a, const auto& b) {
+                           return a.first == b.first &&
+                                  index.termList[static_cast<std::size_t>(a.second)].descriptor ==
+                                      index.termList[static_cast<std::size_t>(b.second)].descriptor;
+                       }),
                    ends.end());
         std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first < b.first : a.second < b.second;

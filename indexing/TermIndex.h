@@ -60,8 +60,7 @@ public:
     }
     std::span<const uint32_t> qualifierKeys(int32_t term) const {
         const Term& t = termList[static_cast<std::size_t>(term)];
-        return std::span<const uint32_t>(qualifierPool).subspan(t.qualifierBegin,
-                                                                t.qualifierCount);
+        return std::span<const uint32_t>(qualifierPool).subspan(t.qualifierBegin, t.qualifierCount);
     }
     std::size_t descriptorCount() const { return descriptorIds.size(); }
     // The descriptor that a record Id, UF reference or non-descriptor record counts for,

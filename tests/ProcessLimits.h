@@ -108,7 +108,8 @@ inline int RunWithFileSizeLimit(std::size_t bytes, const std::function<int()>& b
 
 // RunsWithinMemory with a hang guard too: the child is stopped after `cpuSeconds` of CPU time,
 // far beyond what the work needs, so that a loop that never ends fails instead of hanging.
-inline bool RunsWithinLimits(std::size_t growth, int cpuSeconds, const std::function<void()>& body) {
+inline bool RunsWithinLimits(std::size_t growth, int cpuSeconds,
+                             const std::function<void()>& body) {
 #ifdef LUMO_TEST_SANITIZED
     (void)cpuSeconds;
     return RunsWithinMemory(growth, body);

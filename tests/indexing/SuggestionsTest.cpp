@@ -63,7 +63,26 @@ const char* const lexiconTsv = "zaštita\tzaštita\tn\n"
                                "bit\tbiti\tv\n"
                                "brod\tbrod\tn\n"
                                "brodova\tbrod\tn\n"
-                               "brodovi\tbrod\tn\n";
+                               "brodovi\tbrod\tn\n"
+                               "luka\tluka\tn\n"
+                               "luka\tluk\tn\n"
+                               "luka\tLuka\tnp\n"
+                               "luke\tluka\tn\n"
+                               "luk\tluk\tn\n"
+                               "putnička\tputnički\tadj\n"
+                               "rijeka\tRijeka\tnp\n"
+                               "mora\tmore\tn\n"
+                               "mora\tmorati\tv\n"
+                               "biti\tbiti\tv\n"
+                               "je\tbiti\tv\n"
+                               "da\tda\tc\n"
+                               "voda\tvoda\tn\n"
+                               "voda\tvod\tn\n"
+                               "kuna\tkuna\tn\n"
+                               "stopa\tstopa\tn\n"
+                               "nezaposlenost\tnezaposlenost\tn\n"
+                               "nezaposlenosti\tnezaposlenost\tn\n"
+                               "mladih\tmlad\tadj\n";
 
 class Matcher : public ::testing::Test {
 protected:
@@ -91,6 +110,15 @@ protected:
         tree->Add(21, 3, "Mali", "Mali");
         tree->Add(22, 3, "more", "sea");
         tree->Add(23, 3, "BIT", "BIT").uf[0] = {"SA"};
+        tree->Add(30, 3, "luka", "work");
+        tree->Add(31, 3, "luka (putnička)", "patents licence");
+        tree->Add(32, 3, "kuna", "inheritance").uf[1] = {"will"};
+        tree->Add(34, 3, "voda");
+        tree->Add(35, 3, "zaštita voda");
+        tree->Add(36, 3, "nezaposlenost").uf[0] = {"stopa nezaposlenosti"};
+        tree->Add(37, 3, "nezaposlenost mladih");
+        tree->Add(38, 3, "");
+        tree->Add(39, 0, "qqqa").vidi = 38;
         tree->BuildHierarchy();
     }
 
@@ -196,6 +224,82 @@ TEST_F(Matcher, OccurrencesOfSmallDocuments) {
     }
 }
 
+// What a word of the document can mean, and where a run of words ends.
+TEST_F(Matcher, ReadingsOfTheDocumentsWords) {
+    struct Case {
+        const char* what;
+        int32_t language;
+        const char* body;
+        const char* occurrences; // descriptor:found in document order
+    } cases[] = {
+        {"a term word means itself: luka is not luk", 0,
+         "<p styleNum=\"1\">Kupio je luk. Luke su pune.</p>", "30:Luke"},
+        {"a qualified term where its qualifier is in the paragraph", 0,
+         "<p styleNum=\"1\">Putnička luka u Splitu.</p>", "30:luka 31:luka"},
+        {"a capitalised word inside a sentence with a name's reading is a name", 0,
+         "<p styleNum=\"1\">Grad Rijeka i rijeka Sava.</p>", "19:rijeka 20:rijeka"},
+        {"a verb before an infinitive or da", 0,
+         "<p styleNum=\"1\">Vlada mora biti jasna. Mora je puno; mora da je tako.</p>", "22:Mora"},
+        {"commas, dashes, slashes and quotation marks end a run", 0,
+         "<p styleNum=\"1\">Troškove zaštite, voda i struje. Zaštita -- voda. Zaštita / voda. "
+         "Zaštita \"voda\". Zaštita voda.</p>",
+         "34:voda 34:voda 34:voda 34:voda 35:Zaštita voda"},
+        {"a descriptor's own term before a UF of as many words", 0,
+         "<p styleNum=\"1\">Stopa nezaposlenosti mladih raste.</p>", "37:nezaposlenosti mladih"},
+        {"a paragraph in capitals is no row of abbreviations", 0,
+         "<p styleNum=\"1\">ZAŠTITA OKOLIŠA I BIT STVARI SU VAŽNI.</p>", "10:ZAŠTITA OKOLIŠA"},
+        {"English plural and spelling variants", 1, "<p styleNum=\"1\">patent licenses</p>",
+         "31:patent licenses"},
+        {"English function words are no one-word occurrence", 1,
+         "<p styleNum=\"1\">You will read the will.</p>", ""},
+        {"a capitalised word the document never writes small is a name", 1,
+         "<p styleNum=\"1\">Subject to the Work and Derivative Works.</p>", ""},
+        {"one it also writes small is weak evidence, but evidence", 1,
+         "<p styleNum=\"1\">Subject to the Work or any work.</p>", "30:Work 30:work"},
+    };
+    for (const Case& c : cases) {
+        tree->language = c.language;
+        const CTermIndex index(*tree, *lexicon);
+        const Doc doc(Write(c.body), *lexicon);
+        const CSuggestions suggestions(index, doc.xml, doc.commands);
+        std::string got;
+        for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
+            got += (got.empty() ? "" : " ") + std::to_string(o.descriptor) + ":" +
+                   Utf8(CSuggestions::concordance(o, 0).found);
+        }
+        EXPECT_EQ(got, c.occurrences) << c.what;
+    }
+}
+
+// How each occurrence matched, as the explanation shows it.
+TEST_F(Matcher, EvidenceOfEachOccurrence) {
+    const CTermIndex index(*tree, *lexicon);
+    const Doc doc(Write("<p styleNum=\"1\">Očuvanje okoliša i zaštitu okoliša. Voda. Plaća "
+                        "100 kuna.</p>"),
+                  *lexicon);
+    const CSuggestions suggestions(index, doc.xml, doc.commands);
+    const CSuggestions::Evidence protection = suggestions.evidence(index, 10);
+    ASSERT_EQ(protection.terms.size(), 2u);
+    EXPECT_EQ(index.terms()[static_cast<std::size_t>(protection.terms[0].first)].kind,
+              CTermIndex::uf);
+    EXPECT_EQ(index.termText(protection.terms[0].first), "očuvanje okoliša");
+    EXPECT_EQ(index.terms()[static_cast<std::size_t>(protection.terms[1].first)].kind,
+              CTermIndex::own);
+    EXPECT_EQ(protection.exact, 1); // "Očuvanje okoliša" as written, letter case aside
+    EXPECT_EQ(protection.lemma, 1); // "zaštitu okoliša" through the lemma
+    const auto water = suggestions.occurrencesOf(34);
+    ASSERT_EQ(water.size(), 1u);
+    EXPECT_TRUE(water[0]->ambiguous);
+    EXPECT_TRUE(water[0]->exact);
+    const auto money = suggestions.occurrencesOf(32);
+    ASSERT_EQ(money.size(), 1u);
+    EXPECT_TRUE(money[0]->amount);
+    EXPECT_FALSE(money[0]->ambiguous);
+    // A descriptor found only through a non-descriptor names itself.
+    EXPECT_EQ(index.descriptorOf(38), 38);
+    EXPECT_EQ(index.descriptorOf(39), 38);
+}
+
 TEST_F(Matcher, OccurrencePositionsAreThoseOfFind) {
     const CTermIndex index(*tree, *lexicon);
     const Doc doc(Write("<h styleNum=\"3\">Okoliš</h><p styleNum=\"1\">Danas o zaštiti "
@@ -239,6 +343,14 @@ TEST_F(Matcher, RankingOrder) {
         {"a heading counts more",
          "<h styleNum=\"3\">Hrvatska</h><p styleNum=\"1\">Split.</p>",
          {18, 17}},
+        {"a form of several lemmas weighs less", "<p styleNum=\"1\">Voda. Cijena.</p>", {15, 34}},
+        {"an amount weighs less",
+         "<p styleNum=\"1\">Kuna za 100 kuna i 200 kuna. Cijena.</p>",
+         {15, 32}},
+        {"nine mentions of a word before two of a two-word term",
+         "<p styleNum=\"1\">Okoliš. Okoliš. Okoliš. Okoliš. Okoliš. Okoliš. Okoliš. Okoliš. "
+         "Okoliš. Cijena energije. Cijena energije.</p>",
+         {11, 14}},
     };
     for (const Case& c : cases) {
         const Doc doc(Write(c.body), *lexicon);

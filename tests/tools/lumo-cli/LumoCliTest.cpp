@@ -298,10 +298,14 @@ TEST_F(LumoCli, SuggestRanksTheDescriptorsOfTheDocument) {
         // Four times knjiga (once in the heading), kuća through the UF entry of dom (a UF
         // word weighs less), the two-word term once; the field KNJIGA is no candidate.
         {"suggest doc.xml terms.xml",
-         "1\t10\t4\t2.432\tknjiga\n2\t12\t1\t1.750\tdan, dobar\n3\t11\t2\t0.841\tdom\n"},
-        {"suggest doc.xml terms.xml --top 1", "1\t10\t4\t2.432\tknjiga\n"},
+         "1\t10\t4\t2.038\tknjiga\n2\t12\t1\t1.750\tdan, dobar\n3\t11\t2\t0.995\tdom\n"},
+        {"suggest doc.xml terms.xml --top 1", "1\t10\t4\t2.038\tknjiga\n"},
         {"suggest doc.xml terms.xml --top 0", ""},
         {"suggest doc.xml terms.xml --lang en", ""},
+        {"suggest doc.xml terms.xml --top 3 --explain",
+         "1\t10\t4\t2.038\tknjiga\tterm 4\texact 3, lemma 1\t-\n"
+         "2\t12\t1\t1.750\tdan, dobar\tterm 1\texact 1, lemma 0\t-\n"
+         "3\t11\t2\t0.995\tdom\tUF \"kuća\" 2\texact 1, lemma 1\t-\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(std::string(c.args) + " --lexicon lexicon.bin.gz");
@@ -326,6 +330,10 @@ TEST_F(LumoCli, OccurrencesInDocumentOrderWithTheirContext) {
         {"occurrences doc.xml terms.xml 12",
          "8\tDobar dan\tdan, dobar\tDobar dan, knjiga je KNJIGA i kuća.\n"},
         {"occurrences doc.xml terms.xml 1", ""},
+        // --explain: the kind of match, as written or through a lemma, the marks.
+        {"occurrences doc.xml terms.xml 1000011 --explain",
+         "40\tkuća\tkuća\tDobar dan, knjiga je KNJIGA i kuća.\tUF\texact\t-\n"
+         "45\tKuće\tkuća\tKuće i knjige.\tUF\tlemma\t-\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Cli(std::string(c.args) + " --lexicon lexicon.bin.gz");

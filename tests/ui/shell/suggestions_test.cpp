@@ -95,6 +95,13 @@ TEST_F(Suggestions, ACandidateShowsItsRecordAndItsOccurrences) {
                            QStringLiteral("Zaštita okoliša")}));
     EXPECT_EQ(column(concordanceList(), 3)[1], QStringLiteral("očuvanje okoliša"));
     EXPECT_TRUE(column(concordanceList(), 2)[0].startsWith(QStringLiteral(" i očuvanje")));
+    // How each line matched, and the candidate's evidence as its tooltip.
+    EXPECT_EQ(column(concordanceList(), 4),
+              (QStringList{QStringLiteral("deskriptor, lema"), QStringLiteral("UF, točno"),
+                           QStringLiteral("deskriptor, točno")}));
+    const QString tip = candidateList()->model()->index(row, 1).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("UF „očuvanje okoliša“ ×1"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Točan oblik 2, preko leme 1"))) << tip.toStdString();
     // Keyboard: Enter goes on to the concordance, Down picks the next line.
     candidateList()->setFocus();
     QTest::keyClick(candidateList(), Qt::Key_Return);
