@@ -129,7 +129,7 @@ protected:
             words.push_back(word);
             sentenceStart = false;
             afterNumber = IsDigit(text[0]) ||
-                          (data.dictEntry && CountWord(data.dictEntry->first) && afterNumber);
+                          (afterNumber && data.dictEntry && CountWord(data.dictEntry->first));
             lastSpace = false;
             endsSentence = false;
             return;
@@ -281,42 +281,61 @@ private:
         return cache.emplace(entry, std::move(keys)).first->second;
     }
 
-    // Several readings of one form: distinct lemmas, a name's aside for a word in small letters.
-    bool Ambiguous(const Word& word) const {
-        const CDict::FormEntry* entry = word.node->data->dictEntry;
-        if (!entry || !index.matchesLemmas() || entry->second.unknown) {
-            return false;
+    // What a form's lemmas say about it, worked out once per form.
+    struct Facts {
+        bool ambiguous = false;        // several lemmas, a name's among them
+        bool ambiguousInSmall = false; // several lemmas, a name's aside
+        bool verb = false;             // a verb among its lemmas
+        bool infinitive = false;       // an infinitive, or "da"
+        bool function = false;         // an English function word
+    };
+    const Facts& FactsOf(const CDict::FormEntry* entry) {
+        static const Facts none;
+        if (!entry) {
+            return none;
         }
-        const CElemDict* one = nullptr;
-        for (const CElemDict* lemma : entry->second.lemmaRefs) {
-            if (word.capital || Small(lemma->text[0])) {
-                if (one && one != lemma && one->text != lemma->text) {
-                    return true;
+        auto it = facts.find(entry);
+        if (it != facts.end()) {
+            return it->second;
+        }
+        Facts f;
+        if (!index.matchesLemmas()) {
+            f.function = EnglishFunctionWord(entry->first);
+        } else if (!entry->second.unknown) {
+            const CElemDict* any = nullptr;
+            const CElemDict* small = nullptr;
+            for (const CElemDict* lemma : entry->second.lemmaRefs) {
+                f.ambiguous = f.ambiguous || (any && any->text != lemma->text);
+                any = lemma;
+                if (Small(lemma->text[0])) {
+                    f.ambiguousInSmall =
+                        f.ambiguousInSmall || (small && small->text != lemma->text);
+                    small = lemma;
                 }
-                one = lemma;
+                if (VerbLemma(lemma->text)) {
+                    f.verb = true;
+                    f.infinitive = f.infinitive || lemma->text == entry->first;
+                }
             }
         }
-        return false;
+        // "da" is too short for the lexicon.
+        f.infinitive = f.infinitive || (index.matchesLemmas() && entry->first == "da");
+        return facts.emplace(entry, f).first->second;
     }
 
-    // "mora biti", "mora da": the next word is an infinitive or "da".
-    bool BeforeInfinitive(std::size_t after) const {
-        if (!index.matchesLemmas() || after >= matched.size() || matched[after].comma) {
+    // Several readings of one form: distinct lemmas, a name's aside for a word in small letters.
+    bool Ambiguous(const Word& word) {
+        const Facts& f = FactsOf(word.node->data->dictEntry);
+        return word.capital ? f.ambiguous : f.ambiguousInSmall;
+    }
+
+    // "mora biti", "mora da": a verb form before an infinitive or "da".
+    bool BeforeInfinitive(std::size_t at) {
+        if (!index.matchesLemmas() || at + 1 >= matched.size() || matched[at + 1].comma ||
+            !FactsOf(matched[at].node->data->dictEntry).verb) {
             return false;
         }
-        const CDict::FormEntry* entry = matched[after].node->data->dictEntry;
-        if (!entry) {
-            return false;
-        }
-        if (entry->first == "da") {
-            return true;
-        }
-        for (const CElemDict* lemma : entry->second.lemmaRefs) {
-            if (lemma->text == entry->first && VerbLemma(lemma->text)) {
-                return true;
-            }
-        }
-        return false;
+        return FactsOf(matched[at + 1].node->data->dictEntry).infinitive;
     }
 
     void EndRun() {
@@ -387,7 +406,7 @@ private:
         runKeys.clear();
         for (std::size_t j = 0; j < matched.size(); ++j) {
             const std::vector<uint32_t>* keys = &KeysOf(matched[j], ReadingOf(matched[j], false));
-            if (!matched[j].comma && BeforeInfinitive(j + 1)) {
+            if (!matched[j].comma && BeforeInfinitive(j)) {
                 keys = &KeysOf(matched[j], ReadingOf(matched[j], true));
             }
             runKeys.push_back(keys);
@@ -456,7 +475,7 @@ private:
                   });
     }
 
-    // Every document word as the term writes it.
+    // Every document word as the term writes it, letter case aside.
     bool Exact(int32_t term, const Span& span) const {
         const std::string_view bare = index.bareWords(term);
         for (int32_t j = span.start; j < span.start + span.length; ++j) {
@@ -464,17 +483,15 @@ private:
             if (word.comma) {
                 continue;
             }
-            const std::string& text = word.node->data->text;
-            std::string lower(text.size(), ' ');
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                lower[i] =
-                    static_cast<char>(CStringUtils::isoLower[static_cast<unsigned char>(text[i])]);
+            if (!word.node->data->dictEntry) {
+                return false;
             }
-            lower += ' ';
+            const std::string_view lower = word.node->data->dictEntry->first;
             bool inside = false;
             for (std::size_t at = bare.find(lower); at != std::string_view::npos && !inside;
                  at = bare.find(lower, at + 1)) {
-                inside = at == 0 || bare[at - 1] == ' ';
+                inside = (at == 0 || bare[at - 1] == ' ') && at + lower.size() < bare.size() &&
+                         bare[at + lower.size()] == ' ';
             }
             if (!inside) {
                 return false;
@@ -494,8 +511,7 @@ private:
         for (int32_t j = span.start; j < span.start + span.length; ++j) {
             count += matched[static_cast<std::size_t>(j)].comma ? 0 : 1;
         }
-        if (count == 1 && !index.matchesLemmas() && first->data->dictEntry &&
-            EnglishFunctionWord(first->data->dictEntry->first)) {
+        if (count == 1 && FactsOf(first->data->dictEntry).function) {
             return;
         }
         found.clear();
@@ -574,6 +590,7 @@ private:
     std::size_t blockStart = 0;
     // form -> keys, per reading
     std::unordered_map<const CDict::FormEntry*, std::vector<uint32_t>> formKeys[5];
+    std::unordered_map<const CDict::FormEntry*, Facts> facts;
     std::vector<uint32_t> commaKeys{index.commaKey()};
     std::vector<uint32_t> blockKeys;
     std::vector<const std::vector<uint32_t>*> runKeys;
@@ -590,9 +607,12 @@ CSuggestions::CSuggestions(const CTermIndex& index, const CXmlTree& tree,
     // may then be the same word, not a name.
     std::unordered_set<const CDict::FormEntry*> smallForms;
     for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = leaf->nextLeaf) {
-        if (leaf->data && IsWord(*leaf->data) && leaf->data->dictEntry &&
-            !leaf->data->text.empty() && Small(leaf->data->text[0])) {
-            smallForms.insert(leaf->data->dictEntry);
+        const CDict::FormEntry* entry = leaf->data ? leaf->data->dictEntry : nullptr;
+        // Only a form without lemmas to tell asks.
+        if (entry && IsWord(*leaf->data) && !leaf->data->text.empty() &&
+            Small(leaf->data->text[0]) &&
+            (!index.matchesLemmas() || entry->second.unknown || entry->second.lemmaRefs.empty())) {
+            smallForms.insert(entry);
         }
     }
     CDict unused; // the walk reads only the tree
