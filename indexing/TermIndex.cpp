@@ -119,7 +119,8 @@ struct CTermIndex::Builder {
     // wordKeys; every distinct word is looked up once.
     StringIds wordIds;
     std::vector<Keys> wordKeys;
-    std::vector<Keys> headKeys; // of a word as a term's head
+    std::vector<Keys> headKeys;                      // of a word as a term's head
+    std::vector<std::pair<uint32_t, int32_t>> spelt; // a word's lemma keys, how each is spelt
     std::string lower;
     std::vector<uint32_t> keyPool;
     std::vector<uint32_t> keyTerms;                 // key -> number of term texts that use it
@@ -256,15 +257,12 @@ struct CTermIndex::Builder {
         index.textStart.push_back(index.textArena.size());
         index.textArena += utf8;
         index.bareStart.push_back(index.bareArena.size());
-        forEachToken(iso, [&](int32_t kind, std::size_t offset, std::size_t length) {
-            if (kind == CToken::word) {
-                for (std::size_t i = offset; i < offset + length; ++i) {
-                    index.bareArena += static_cast<char>(
-                        CStringUtils::isoLower[static_cast<unsigned char>(iso[i])]);
-                }
+        for (uint32_t w = term.begin; w < term.begin + term.count; ++w) {
+            if (termWords[w] != commaWord) {
+                index.bareArena += wordIds.text(termWords[w]).substr(1);
                 index.bareArena += ' ';
             }
-        });
+        }
         index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
         // A descriptor reached only through a non-descriptor still names itself.
         index.descriptorIds.try_emplace(descriptor, descriptor);
@@ -418,29 +416,29 @@ struct CTermIndex::Builder {
                     std::string_view(from.lemmas)
                         .substr(at == 0 ? 0 : from.ends[at - 1],
                                 from.ends[at] - (at == 0 ? 0 : from.ends[at - 1]));
-                for (std::string_view rest = lemmas; !rest.empty();) {
-                    const std::string_view lemma = rest.substr(0, rest.find('\0'));
-                    rest.remove_prefix(lemma.size() + 1);
-                    AddKey(Key(kind == 'n' ? 'N' : 'L', lemma), ofWord.begin);
-                }
                 // As a term's head the word means itself when one of its lemmas is spelt as
                 // it is: "luka" is the harbour, not also "luk"; "Hrvatska" the country, not
                 // "hrvatski". A modifier keeps every lemma: "obiteljsko" is the adjective
                 // though the adverb is spelt so.
                 int32_t best = 0; // 2 a lemma spelt as the word, 1 letter case aside
+                spelt.clear();
                 for (std::string_view rest = lemmas; !rest.empty();) {
                     const std::string_view lemma = rest.substr(0, rest.find('\0'));
                     rest.remove_prefix(lemma.size() + 1);
-                    best = std::max(best, SpeltAs(lemma, form, kind));
+                    const uint32_t key = Key(kind == 'n' ? 'N' : 'L', lemma);
+                    const int32_t how = SpeltAs(lemma, form, kind);
+                    AddKey(key, ofWord.begin);
+                    spelt.emplace_back(key, how);
+                    best = std::max(best, how);
                 }
-                if (best > 0) {
+                const bool narrower = std::any_of(spelt.begin(), spelt.end(),
+                                                  [&](const auto& k) { return k.second != best; });
+                if (narrower) {
                     Keys& head = headKeys[n];
                     head.begin = static_cast<uint32_t>(keyPool.size());
-                    for (std::string_view rest = lemmas; !rest.empty();) {
-                        const std::string_view lemma = rest.substr(0, rest.find('\0'));
-                        rest.remove_prefix(lemma.size() + 1);
-                        if (SpeltAs(lemma, form, kind) == best) {
-                            AddKey(Key(kind == 'n' ? 'N' : 'L', lemma), head.begin);
+                    for (const auto& [key, how] : spelt) {
+                        if (how == best) {
+                            AddKey(key, head.begin);
                         }
                     }
                     head.count = static_cast<uint32_t>(keyPool.size()) - head.begin;
@@ -597,39 +595,66 @@ struct CTermIndex::Builder {
     void Finish() {
         index.textStart.push_back(index.textArena.size());
         index.bareStart.push_back(index.bareArena.size());
-        std::stable_sort(ends.begin(), ends.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first) {
-                return a.first < b.first;
-            }
-            return index.termList[static_cast<std::size_t>(a.second)].descriptor <
-                   index.termList[static_cast<std::size_t>(b.second)].descriptor;
-        });
-        ends.erase(std::unique(
-                       ends.begin(), ends.end(),
-                       [&](const auto& a, const auto& b) {
-                           return a.first == b.first &&
-                                  index.termList[static_cast<std::size_t>(a.second)].descriptor ==
-                                      index.termList[static_cast<std::size_t>(b.second)].descriptor;
-                       }),
-                   ends.end());
-        std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : a.second < b.second;
-        });
         index.nodeStart.assign(index.nodeCount + 1, 0);
-        index.nodeOwn.assign(index.nodeCount, 0);
         for (const auto& [node, term] : ends) {
             ++index.nodeStart[node + 1];
-            if (index.termList[static_cast<std::size_t>(term)].kind == CTermIndex::own) {
-                index.nodeOwn[node] = 1;
-            }
         }
         for (std::size_t i = 1; i < index.nodeStart.size(); ++i) {
             index.nodeStart[i] += index.nodeStart[i - 1];
         }
         index.nodeTerms.resize(ends.size());
-        for (std::size_t i = 0; i < ends.size(); ++i) {
-            index.nodeTerms[i] = ends[i].second;
+        std::vector<uint32_t> fill(index.nodeStart.begin(), index.nodeStart.end() - 1);
+        for (const auto& [node, term] : ends) {
+            index.nodeTerms[fill[node]++] = term;
         }
+        auto descriptorOf = [&](int32_t term) {
+            return index.termList[static_cast<std::size_t>(term)].descriptor;
+        };
+        // Most nodes end one or two terms; one that ends thousands is sorted, not scanned.
+        std::size_t kept = 0;
+        index.nodeOwn.assign(index.nodeCount, 0);
+        std::vector<std::pair<int32_t, int32_t>> many; // (descriptor, term)
+        for (uint32_t node = 0; node < index.nodeCount; ++node) {
+            const std::size_t from = index.nodeStart[node];
+            const std::size_t to = index.nodeStart[node + 1];
+            index.nodeStart[node] = static_cast<uint32_t>(kept);
+            const std::size_t first = kept;
+            if (to - from > 8) {
+                many.clear();
+                for (std::size_t i = from; i < to; ++i) {
+                    many.emplace_back(descriptorOf(index.nodeTerms[i]), index.nodeTerms[i]);
+                }
+                std::sort(many.begin(), many.end());
+                many.erase(
+                    std::unique(many.begin(), many.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    many.end());
+                std::sort(many.begin(), many.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; });
+                for (const auto& [descriptor, term] : many) {
+                    index.nodeTerms[kept++] = term;
+                }
+            } else {
+                for (std::size_t i = from; i < to; ++i) {
+                    const int32_t term = index.nodeTerms[i];
+                    bool seen = false;
+                    for (std::size_t k = first; k < kept && !seen; ++k) {
+                        seen = descriptorOf(index.nodeTerms[k]) == descriptorOf(term);
+                    }
+                    if (!seen) {
+                        index.nodeTerms[kept++] = term;
+                    }
+                }
+            }
+            for (std::size_t k = first; k < kept; ++k) {
+                if (index.termList[static_cast<std::size_t>(index.nodeTerms[k])].kind ==
+                    CTermIndex::own) {
+                    index.nodeOwn[node] = 1;
+                }
+            }
+        }
+        index.nodeStart[index.nodeCount] = static_cast<uint32_t>(kept);
+        index.nodeTerms.resize(kept);
     }
 };
 
