@@ -16,6 +16,7 @@ constexpr double kHeadingWeight = 1.5;
 constexpr double kAmbiguousWeight = 0.7;
 constexpr double kAmountWeight = 0.25;
 constexpr double kNamedWeight = 0.4;
+constexpr double kAloneWeight = 0.5;
 
 bool IsWord(const CXmlTree::CData& data) {
     return data.type == CXmlTree::knownWord || data.type == CXmlTree::unknownWord;
@@ -51,11 +52,54 @@ bool OneOf(std::string_view word, std::initializer_list<std::string_view> list) 
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// Words that count what follows: "5 milijuna kuna" is an amount as "5 kuna" is.
+// Numerals and words that count what follows: "deset tisuća eura", "30-ak milijardi kuna" and
+// "stotine milijuna kuna" are amounts as "5 kuna" is. ISO-8859-2, as the document's forms.
 bool CountWord(std::string_view lower) {
-    return OneOf(lower, {"tisuća", "tisuće", "tisuću", "milijun", "milijuna", "milijarda",
-                         "milijarde", "milijardi", "mil", "mlrd", "thousand", "million", "millions",
-                         "billion", "billions"});
+    return OneOf(lower, {"ak",
+                         "jedan",
+                         "jedna",
+                         "dva",
+                         "dvije",
+                         "tri",
+                         "\xe8"
+                         "etiri",
+                         "pet",
+                         "\xb9"
+                         "est",
+                         "sedam",
+                         "osam",
+                         "devet",
+                         "deset",
+                         "desetak",
+                         "dvadeset",
+                         "trideset",
+                         "pedeset",
+                         "sto",
+                         "stotinu",
+                         "stotine",
+                         "stotinjak",
+                         "tisu\xe6"
+                         "a",
+                         "tisu\xe6"
+                         "e",
+                         "tisu\xe6"
+                         "u",
+                         "milijun",
+                         "milijuna",
+                         "milijarda",
+                         "milijarde",
+                         "milijardi",
+                         "mil",
+                         "mlrd",
+                         "pola",
+                         "hundred",
+                         "hundreds",
+                         "thousand",
+                         "thousands",
+                         "million",
+                         "millions",
+                         "billion",
+                         "billions"});
 }
 
 // English words that never stand for a concept alone: "will" is the auxiliary in a text far
@@ -128,8 +172,7 @@ protected:
             }
             words.push_back(word);
             sentenceStart = false;
-            afterNumber = IsDigit(text[0]) ||
-                          (afterNumber && data.dictEntry && CountWord(data.dictEntry->first));
+            afterNumber = IsDigit(text[0]) || (data.dictEntry && CountWord(data.dictEntry->first));
             lastSpace = false;
             endsSentence = false;
             return;
@@ -380,9 +423,19 @@ private:
                                      return true;
                                  }),
                   out.end());
+        auto inBlock = [&](std::span<const uint32_t> keys) {
+            return std::any_of(keys.begin(), keys.end(), [&](uint32_t key) {
+                return std::binary_search(blockKeys.begin(), blockKeys.end(), key);
+            });
+        };
         for (std::size_t i = blockStart; i < out.size(); ++i) {
             out[i].blockFirst = blockFirst;
             out[i].blockLast = blockLast;
+            const std::span<const uint32_t> context = index.contextKeys(out[i].term);
+            if (!context.empty() && !inBlock(context)) {
+                out[i].weight *= kAloneWeight;
+                out[i].alone = true;
+            }
         }
         blockStart = out.size();
         blockFirst = nullptr;
@@ -689,6 +742,7 @@ CSuggestions::Evidence CSuggestions::evidence(const CTermIndex& index, int32_t d
         ++(o.exact ? e.exact : e.lemma);
         e.ambiguous += o.ambiguous ? 1 : 0;
         e.amount += o.amount ? 1 : 0;
+        e.alone += o.alone ? 1 : 0;
     }
     return e;
 }

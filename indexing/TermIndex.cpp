@@ -527,14 +527,41 @@ struct CTermIndex::Builder {
                                   index.qualifierPool.end());
         entry.qualifierCount =
             static_cast<uint32_t>(index.qualifierPool.size()) - entry.qualifierBegin;
+        // A single word standing for a descriptor of several ("pomoć" for "gospodarska
+        // potpora", "stručnjak" for "samozaposlena osoba") is corroborated by a word of the
+        // descriptor's own term in its paragraph; a name ("Jadran") needs none.
+        entry.contextBegin = static_cast<uint32_t>(index.qualifierPool.size());
+        const auto own = ownTerms.find(from.descriptor);
+        if (realWords == 1 && entry.kind != CTermIndex::own && !entry.capitalised &&
+            own != ownTerms.end() && own->second->count > 1) {
+            for (uint32_t w = own->second->begin; w < own->second->begin + own->second->count;
+                 ++w) {
+                const Keys ofWord = wordKeys[termWords[w]];
+                index.qualifierPool.insert(index.qualifierPool.end(),
+                                           keyPool.begin() + ofWord.begin,
+                                           keyPool.begin() + ofWord.begin + ofWord.count);
+            }
+            std::sort(index.qualifierPool.begin() + entry.contextBegin, index.qualifierPool.end());
+            index.qualifierPool.erase(std::unique(index.qualifierPool.begin() + entry.contextBegin,
+                                                  index.qualifierPool.end()),
+                                      index.qualifierPool.end());
+        }
+        entry.contextCount = static_cast<uint32_t>(index.qualifierPool.size()) - entry.contextBegin;
         index.termList.push_back(entry);
         index.textOf.push_back(from.text);
         oneWordKeys.push_back(realWords == 1 ? words.front() : Keys());
         index.maxWords = std::max(index.maxWords, static_cast<int32_t>(words.size()));
     }
 
+    std::unordered_map<int32_t, const Pending*> ownTerms; // descriptor -> its own term
+
     // Every term into the trie, in the order they were split.
     void InsertAll() {
+        for (const Pending& term : pending) {
+            if (term.ref == term.descriptor) {
+                ownTerms.emplace(term.descriptor, &term);
+            }
+        }
         for (const Pending& term : pending) {
             written.clear();
             natural.clear();

@@ -38,6 +38,8 @@ public:
         bool capitalised = false;    // its first word, as a name's
         uint32_t qualifierBegin = 0; // its keys in qualifierKeys(), sorted
         uint32_t qualifierCount = 0;
+        uint32_t contextBegin = 0; // see contextKeys()
+        uint32_t contextCount = 0;
     };
 
     // Words are looked up in `lexicon` (the document's lexicon); the language is
@@ -61,6 +63,12 @@ public:
     std::span<const uint32_t> qualifierKeys(int32_t term) const {
         const Term& t = termList[static_cast<std::size_t>(term)];
         return std::span<const uint32_t>(qualifierPool).subspan(t.qualifierBegin, t.qualifierCount);
+    }
+    // A one-word UF or non-descriptor of a descriptor of several words: the keys of the own
+    // term's words, sorted, of which one in the paragraph corroborates it; none otherwise.
+    std::span<const uint32_t> contextKeys(int32_t term) const {
+        const Term& t = termList[static_cast<std::size_t>(term)];
+        return std::span<const uint32_t>(qualifierPool).subspan(t.contextBegin, t.contextCount);
     }
     std::size_t descriptorCount() const { return descriptorIds.size(); }
     // The descriptor that a record Id, UF reference or non-descriptor record counts for,

@@ -116,7 +116,7 @@ protected:
         tree->Add(34, 3, "voda");
         tree->Add(35, 3, "zaštita voda");
         tree->Add(36, 3, "nezaposlenost").uf[0] = {"stopa nezaposlenosti"};
-        tree->Add(37, 3, "nezaposlenost mladih");
+        tree->Add(37, 3, "nezaposlenost mladih").uf[0] = {"besposlica"};
         tree->Add(38, 3, "");
         tree->Add(39, 0, "qqqa").vidi = 38;
         tree->BuildHierarchy();
@@ -275,7 +275,8 @@ TEST_F(Matcher, ReadingsOfTheDocumentsWords) {
 TEST_F(Matcher, EvidenceOfEachOccurrence) {
     const CTermIndex index(*tree, *lexicon);
     const Doc doc(Write("<p styleNum=\"1\">Očuvanje okoliša i zaštitu okoliša. Voda. Plaća "
-                        "100 kuna.</p>"),
+                        "deset tisuća kuna.</p><p styleNum=\"1\">Besposlica.</p><p "
+                        "styleNum=\"1\">Besposlica mladih je velika.</p>"),
                   *lexicon);
     const CSuggestions suggestions(index, doc.xml, doc.commands);
     const CSuggestions::Evidence protection = suggestions.evidence(index, 10);
@@ -295,6 +296,13 @@ TEST_F(Matcher, EvidenceOfEachOccurrence) {
     ASSERT_EQ(money.size(), 1u);
     EXPECT_TRUE(money[0]->amount);
     EXPECT_FALSE(money[0]->ambiguous);
+    // A one-word UF of a descriptor of two words, with no word of it in the paragraph and
+    // with one.
+    const auto idle = suggestions.occurrencesOf(37);
+    ASSERT_EQ(idle.size(), 2u);
+    EXPECT_TRUE(idle[0]->alone);
+    EXPECT_FALSE(idle[1]->alone);
+    EXPECT_LT(idle[0]->weight, idle[1]->weight);
     // A descriptor found only through a non-descriptor names itself.
     EXPECT_EQ(index.descriptorOf(38), 38);
     EXPECT_EQ(index.descriptorOf(39), 38);

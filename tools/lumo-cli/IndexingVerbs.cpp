@@ -34,11 +34,14 @@ const char* KindName(CTermIndex::Kind kind) {
     return kind == CTermIndex::own ? "term" : kind == CTermIndex::uf ? "UF" : "non-descriptor";
 }
 
-// The marks of one occurrence: "ambiguous", "amount", or "-".
+// The marks of one occurrence: "ambiguous", "amount", "alone", or "-".
 std::string Marks(const CSuggestions::Occurrence& o) {
     std::string marks = o.ambiguous ? "ambiguous" : "";
     if (o.amount) {
         marks += marks.empty() ? "amount" : ",amount";
+    }
+    if (o.alone) {
+        marks += marks.empty() ? "alone" : ",alone";
     }
     return marks.empty() ? "-" : marks;
 }
@@ -64,6 +67,9 @@ std::string Explain(const Matched& m, int32_t id) {
     }
     if (e.amount > 0) {
         marks += (marks.empty() ? "" : ", ") + std::string("amount ") + std::to_string(e.amount);
+    }
+    if (e.alone > 0) {
+        marks += (marks.empty() ? "" : ", ") + std::string("alone ") + std::to_string(e.alone);
     }
     return kinds + "\texact " + std::to_string(e.exact) + ", lemma " + std::to_string(e.lemma) +
            "\t" + (marks.empty() ? "-" : marks);

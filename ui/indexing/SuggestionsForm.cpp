@@ -156,6 +156,9 @@ QString How(const CTermIndex& index, const CSuggestions::Occurrence& o) {
     if (o.amount) {
         how += QStringLiteral(", iznos");
     }
+    if (o.alone) {
+        how += QStringLiteral(", bez potvrde");
+    }
     return how;
 }
 
@@ -177,6 +180,9 @@ QString Evidence(const CTermIndex& index, const CSuggestions& found, int32_t id)
     }
     if (e.amount > 0) {
         text += QStringLiteral("; iznosa %1").arg(e.amount);
+    }
+    if (e.alone > 0) {
+        text += QStringLiteral("; bez potvrde u odlomku %1").arg(e.alone);
     }
     return text;
 }
