@@ -9,8 +9,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/Gzip.h"
 #include "fuzz/MemoryBound.h"
+#include "fuzz/SmallLexicon.h"
 #include "morphology/Dict.h"
-#include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
 
 #include <algorithm>
@@ -69,10 +69,7 @@ void Render(COpenDocument& document, uint8_t mode, const std::string& word,
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string path = fuzz::PathFor("lexicon.bin.gz");
-    BuildLexicon(LUMO_FUZZ_TESTS_DIR "/data/lexicon-small.tsv", path, {});
-    static const CPopuni loaded(path.c_str(), nullptr);
-    lexicon = &loaded;
+    lexicon = &fuzz::SmallLexicon();
     return 0;
 }
 

@@ -6,10 +6,10 @@
 #include "document/XmlTree.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/MemoryBound.h"
+#include "fuzz/SmallLexicon.h"
 #include "indexing/Suggestions.h"
 #include "indexing/TermIndex.h"
 #include "morphology/Dict.h"
-#include "morphology/LexiconBuilder.h"
 #include "morphology/Popuni.h"
 #include "thesaurus/EurovocTree.h"
 
@@ -81,10 +81,7 @@ std::string Escaped(std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string path = fuzz::PathFor("lexicon.bin.gz");
-    BuildLexicon(LUMO_FUZZ_TESTS_DIR "/data/lexicon-small.tsv", path, {});
-    static const CPopuni loaded(path.c_str(), nullptr);
-    lexicon = &loaded;
+    lexicon = &fuzz::SmallLexicon();
     return 0;
 }
 

@@ -142,6 +142,9 @@ protected:
         CXmlTree xml;
     };
 
+    // The occurrences of the thesaurus in `body`, "descriptor:found" in document order.
+    std::string Found(int32_t language, const std::string& body) const;
+
     fs::path dir;
     std::unique_ptr<CPopuni> lexicon;
     std::unique_ptr<HandTree> tree;
@@ -155,6 +158,19 @@ std::string Utf8(const std::string& iso) {
 std::string Iso(const std::string& utf8) {
     static CStringUtils::CStringConverter toIso("UTF-8", "ISO-8859-2");
     return toIso.Convert(utf8);
+}
+
+std::string Matcher::Found(int32_t language, const std::string& body) const {
+    tree->language = language;
+    const CTermIndex index(*tree, *lexicon);
+    const Doc doc(Write(body), *lexicon);
+    const CSuggestions suggestions(index, doc.xml, doc.commands);
+    std::string got;
+    for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
+        got += (got.empty() ? "" : " ") + std::to_string(o.descriptor) + ":" +
+               Utf8(CSuggestions::concordance(o, 0).found);
+    }
+    return got;
 }
 
 TEST_F(Matcher, OccurrencesOfSmallDocuments) {
@@ -211,16 +227,7 @@ TEST_F(Matcher, OccurrencesOfSmallDocuments) {
          "<p styleNum=\"1\">Mali, malog; more sea.</p>", "21:Mali 22:sea"},
     };
     for (const Case& c : cases) {
-        tree->language = c.language;
-        const CTermIndex index(*tree, *lexicon);
-        const Doc doc(Write(c.body), *lexicon);
-        const CSuggestions suggestions(index, doc.xml, doc.commands);
-        std::string got;
-        for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
-            got += (got.empty() ? "" : " ") + std::to_string(o.descriptor) + ":" +
-                   Utf8(CSuggestions::concordance(o, 0).found);
-        }
-        EXPECT_EQ(got, c.occurrences) << c.what;
+        EXPECT_EQ(Found(c.language, c.body), c.occurrences) << c.what;
     }
 }
 
@@ -258,16 +265,7 @@ TEST_F(Matcher, ReadingsOfTheDocumentsWords) {
          "<p styleNum=\"1\">Subject to the Work or any work.</p>", "30:Work 30:work"},
     };
     for (const Case& c : cases) {
-        tree->language = c.language;
-        const CTermIndex index(*tree, *lexicon);
-        const Doc doc(Write(c.body), *lexicon);
-        const CSuggestions suggestions(index, doc.xml, doc.commands);
-        std::string got;
-        for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
-            got += (got.empty() ? "" : " ") + std::to_string(o.descriptor) + ":" +
-                   Utf8(CSuggestions::concordance(o, 0).found);
-        }
-        EXPECT_EQ(got, c.occurrences) << c.what;
+        EXPECT_EQ(Found(c.language, c.body), c.occurrences) << c.what;
     }
 }
 
@@ -385,17 +383,8 @@ TEST_F(Matcher, ALargeThesaurusMatchesAsASmallOne) {
     tree->Add(4500, 3, "Morsko");
     tree->Add(9000, 3, "mali okoliš");
     tree->BuildHierarchy();
-    const CTermIndex index(*tree, *lexicon);
-    const Doc doc(Write("<p styleNum=\"1\">Zaštitu okoliša, malog okoliša i POJAM4321. "
-                        "Morsko.</p>"),
-                  *lexicon);
-    const CSuggestions suggestions(index, doc.xml, doc.commands);
-    std::string got;
-    for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
-        got += (got.empty() ? "" : " ") + std::to_string(o.descriptor) + ":" +
-               Utf8(CSuggestions::concordance(o, 0).found);
-    }
-    EXPECT_EQ(got, "10:Zaštitu okoliša 9000:malog okoliša 4321:POJAM4321 4500:Morsko");
+    EXPECT_EQ(Found(0, "<p styleNum=\"1\">Zaštitu okoliša, malog okoliša i POJAM4321. Morsko.</p>"),
+              "10:Zaštitu okoliša 9000:malog okoliša 4321:POJAM4321 4500:Morsko");
 }
 
 } // namespace
