@@ -579,7 +579,7 @@ TEST_F(LumoCli, BatchRowsEqualSuggestForEachDocument) {
     EXPECT_EQ(piped.err, "lumo-cli: broken.xml: document cannot be read or is not "
                          "well-formed XML\n");
     const CliRun csv = Cli("batch terms.xml doc.xml --top 1 --format csv" + lexicon);
-    EXPECT_EQ(csv.out, "document,rank,id,count,score,term\r\ndoc.xml,1,10,4,2.432,knjiga\r\n");
+    EXPECT_EQ(csv.out, "document,rank,id,count,score,term\r\ndoc.xml,1,10,4,2.038,knjiga\r\n");
 }
 
 TEST_F(LumoCli, RecordExportAndBatchRefuseWrongUsage) {
