@@ -536,6 +536,10 @@ struct CTermIndex::Builder {
             own != ownTerms.end() && own->second->count > 1) {
             for (uint32_t w = own->second->begin; w < own->second->begin + own->second->count;
                  ++w) {
+                // Short words ("of", "i", "za") are in every paragraph: no corroboration.
+                if (wordIds.text(termWords[w]).size() <= 4) {
+                    continue;
+                }
                 const Keys ofWord = wordKeys[termWords[w]];
                 index.qualifierPool.insert(index.qualifierPool.end(),
                                            keyPool.begin() + ofWord.begin,
@@ -545,6 +549,18 @@ struct CTermIndex::Builder {
             index.qualifierPool.erase(std::unique(index.qualifierPool.begin() + entry.contextBegin,
                                                   index.qualifierPool.end()),
                                       index.qualifierPool.end());
+            // The word itself ("limitation" of "limitation of legal proceedings") is no
+            // corroboration of itself.
+            const Keys self = words.front();
+            index.qualifierPool.erase(
+                std::remove_if(
+                    index.qualifierPool.begin() + entry.contextBegin, index.qualifierPool.end(),
+                    [&](uint32_t key) {
+                        return std::find(keyPool.begin() + self.begin,
+                                         keyPool.begin() + self.begin + self.count,
+                                         key) != keyPool.begin() + self.begin + self.count;
+                    }),
+                index.qualifierPool.end());
         }
         entry.contextCount = static_cast<uint32_t>(index.qualifierPool.size()) - entry.contextBegin;
         index.termList.push_back(entry);
