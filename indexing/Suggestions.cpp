@@ -160,6 +160,7 @@ protected:
             word.token = static_cast<uint32_t>(tokens.size() - 1);
             word.sentenceStart = sentenceStart;
             word.afterNumber = afterNumber;
+            word.previous = previousWord;
             word.quoted = quoted;
             const std::string& text = data.text;
             word.capital = !Small(text[0]);
@@ -172,7 +173,8 @@ protected:
             }
             words.push_back(word);
             sentenceStart = false;
-            afterNumber = IsDigit(text[0]) || (data.dictEntry && CountWord(data.dictEntry->first));
+            afterNumber = IsDigit(text[0]);
+            previousWord = afterNumber ? nullptr : data.dictEntry;
             lastSpace = false;
             endsSentence = false;
             return;
@@ -183,8 +185,10 @@ protected:
         }
         if (IsDigit(c)) {
             afterNumber = true;
+            previousWord = nullptr;
         } else if (!IsSpace(c) && c != '.' && c != ',') {
             afterNumber = false;
+            previousWord = nullptr;
         }
         if (c == ',') {
             Word comma;
@@ -221,7 +225,8 @@ private:
         bool sentenceStart = false;
         bool capital = false;
         bool capitals = false;
-        bool afterNumber = false;
+        bool afterNumber = false;                   // digits just before it
+        const CDict::FormEntry* previous = nullptr; // the word just before it, if any
         bool quoted = false;
         bool comma = false;
     };
@@ -449,6 +454,7 @@ private:
         titleWords = 0;
         sentenceStart = true;
         afterNumber = false;
+        previousWord = nullptr;
         lastSpace = false;
         quoted = false;
         endsSentence = false;
@@ -585,7 +591,9 @@ private:
             const Word& word = matched[static_cast<std::size_t>(j)];
             named = named || (!word.comma && ReadingOf(word, false) == 2);
         }
-        const bool amount = count == 1 && firstWord.afterNumber;
+        const bool amount =
+            count == 1 &&
+            (firstWord.afterNumber || (firstWord.previous && CountWord(firstWord.previous->first)));
         const auto at = tokens.begin() + firstWord.token;
         const std::size_t want =
             at->offset > static_cast<std::size_t>(maxContext) ? at->offset - maxContext : 0;
@@ -635,6 +643,7 @@ private:
     bool titleBlock = false;
     bool sentenceStart = true;
     bool afterNumber = false;
+    const CDict::FormEntry* previousWord = nullptr;
     bool lastSpace = false;
     bool quoted = false;
     bool endsSentence = false; // the paragraph so far ends with . ! or ?

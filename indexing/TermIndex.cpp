@@ -264,8 +264,6 @@ struct CTermIndex::Builder {
             }
         }
         index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
-        // A descriptor reached only through a non-descriptor still names itself.
-        index.descriptorIds.try_emplace(descriptor, descriptor);
         pending.push_back(term);
     }
 
@@ -573,6 +571,7 @@ struct CTermIndex::Builder {
 
     // Every term into the trie, in the order they were split.
     void InsertAll() {
+        ownTerms.reserve(pending.size());
         for (const Pending& term : pending) {
             if (term.ref == term.descriptor) {
                 ownTerms.emplace(term.descriptor, &term);
@@ -783,6 +782,10 @@ CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
             continue;
         }
         builder.Add(node.term[lang], descriptor, node.id);
+        if (descriptor != node.id) {
+            // A descriptor reached only through a non-descriptor still names itself.
+            descriptorIds.try_emplace(descriptor, descriptor);
+        }
         const int32_t ufCount = UfEntryCount(node.uf[lang]);
         for (int32_t k = 0; k < ufCount; ++k) {
             builder.Add(node.uf[lang][static_cast<std::size_t>(k)], descriptor,
