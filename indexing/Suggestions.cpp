@@ -157,12 +157,13 @@ protected:
         if (IsWord(data)) {
             Word word;
             word.node = node;
+            word.entry = data.dictEntry;
             word.token = static_cast<uint32_t>(tokens.size() - 1);
             word.sentenceStart = sentenceStart;
             word.afterNumber = afterNumber;
             word.previous = previousWord;
             word.quoted = quoted;
-            const std::string& text = data.text;
+            const std::string_view text = data.text;
             word.capital = !Small(text[0]);
             word.capitals = CTermIndex::InCapitals(text);
             capitalWords += word.capitals ? 1 : 0;
@@ -221,6 +222,7 @@ protected:
 private:
     struct Word {
         const CXmlTree::CNode* node = nullptr;
+        const CDict::FormEntry* entry = nullptr;
         uint32_t token = 0; // in tokens
         bool sentenceStart = false;
         bool capital = false;
@@ -277,7 +279,7 @@ private:
         if (word.comma) {
             return commaKeys;
         }
-        const CDict::FormEntry* entry = word.node->data->dictEntry;
+        const CDict::FormEntry* entry = word.entry;
         auto& cache = formKeys[reading];
         auto it = cache.find(entry);
         if (it != cache.end()) {
@@ -295,11 +297,11 @@ private:
                 index.matchesLemmas() && !entry->second.unknown && !entry->second.lemmaRefs.empty();
             const bool capital = reading == 1 || reading == 2 || reading == 3;
             bool name = false;
-            for (const CElemDict* lemma :
-                 lemmas ? entry->second.lemmaRefs : std::vector<const CElemDict*>()) {
-                name = name || (!lemma->text.empty() && !Small(lemma->text[0]));
-            }
-            // Inside a sentence a capitalised word is a name where it can be one.
+            if (lemmas) {
+                for (const CElemDict* lemma : entry->second.lemmaRefs) {
+                    name = name || (!lemma->text.empty() && !Small(lemma->text[0]));
+                }
+            } // Inside a sentence a capitalised word is a name where it can be one.
             const bool plain = reading != 2 || (lemmas ? !name : inSmallLetters.count(entry) > 0);
             if (lemmas) {
                 for (const CElemDict* lemma : entry->second.lemmaRefs) {
@@ -373,17 +375,17 @@ private:
 
     // Several readings of one form: distinct lemmas, a name's aside for a word in small letters.
     bool Ambiguous(const Word& word) {
-        const Facts& f = FactsOf(word.node->data->dictEntry);
+        const Facts& f = FactsOf(word.entry);
         return word.capital ? f.ambiguous : f.ambiguousInSmall;
     }
 
     // "mora biti", "mora da": a verb form before an infinitive or "da".
     bool BeforeInfinitive(std::size_t at) {
         if (!index.matchesLemmas() || at + 1 >= matched.size() || matched[at + 1].comma ||
-            !FactsOf(matched[at].node->data->dictEntry).verb) {
+            !FactsOf(matched[at].entry).verb) {
             return false;
         }
-        return FactsOf(matched[at + 1].node->data->dictEntry).infinitive;
+        return FactsOf(matched[at + 1].entry).infinitive;
     }
 
     void EndRun() {
@@ -542,10 +544,10 @@ private:
             if (word.comma) {
                 continue;
             }
-            if (!word.node->data->dictEntry) {
+            if (!word.entry) {
                 return false;
             }
-            const std::string_view lower = word.node->data->dictEntry->first;
+            const std::string_view lower = word.entry->first;
             bool inside = false;
             for (std::size_t at = bare.find(lower); at != std::string_view::npos && !inside;
                  at = bare.find(lower, at + 1)) {
@@ -570,7 +572,7 @@ private:
         for (int32_t j = span.start; j < span.start + span.length; ++j) {
             count += matched[static_cast<std::size_t>(j)].comma ? 0 : 1;
         }
-        if (count == 1 && FactsOf(first->data->dictEntry).function) {
+        if (count == 1 && FactsOf(firstWord.entry).function) {
             return;
         }
         found.clear();
@@ -609,7 +611,8 @@ private:
             o.descriptor = found[k].descriptor;
             o.term = found[k].term;
             o.position = first->position;
-            o.endPosition = last->position + static_cast<int32_t>(last->data->text.size());
+            o.endPosition = last->position + static_cast<int32_t>(tree->text(last).size());
+            o.tree = tree;
             o.words = count;
             o.heading = !headings.empty() && headings.back();
             o.exact = Exact(found[k].term, span);
@@ -668,11 +671,11 @@ CSuggestions::CSuggestions(const CTermIndex& index, const CXmlTree& tree,
     // The forms the document writes in small letters somewhere: a capitalised one elsewhere
     // may then be the same word, not a name.
     std::unordered_set<const CDict::FormEntry*> smallForms;
-    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = leaf->nextLeaf) {
-        const CDict::FormEntry* entry = leaf->data ? leaf->data->dictEntry : nullptr;
+    for (const CXmlTree::CNode* leaf = tree.firstLeaf(); leaf; leaf = tree.nextLeaf(leaf)) {
+        const CXmlTree::CData data = tree.data(leaf);
+        const CDict::FormEntry* entry = data.dictEntry;
         // Only a form without lemmas to tell asks.
-        if (entry && IsWord(*leaf->data) && !leaf->data->text.empty() &&
-            Small(leaf->data->text[0]) &&
+        if (entry && IsWord(data) && !data.text.empty() && Small(data.text[0]) &&
             (!index.matchesLemmas() || entry->second.unknown || entry->second.lemmaRefs.empty())) {
             smallForms.insert(entry);
         }
@@ -779,8 +782,8 @@ CSuggestions::Concordance CSuggestions::concordance(const Occurrence& occurrence
     const CXmlTree::CNode* node = occurrence.contextFirst ? occurrence.contextFirst
                                   : occurrence.blockFirst ? occurrence.blockFirst
                                                           : occurrence.first;
-    for (; node && node != occurrence.first; node = node->nextLeaf) {
-        if (IsToken(node)) {
+    for (; node && node != occurrence.first; node = tree.nextLeaf(node)) {
+        if (IsToken(tree, node)) {
             append(c.left, node);
         }
     }

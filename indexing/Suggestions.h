@@ -56,6 +56,7 @@ public:
         const CXmlTree::CNode* blockFirst = nullptr; // first and last token of the paragraph
         const CXmlTree::CNode* blockLast = nullptr;
         const CXmlTree::CNode* contextFirst = nullptr; // where the left context may begin
+        const CXmlTree* tree = nullptr;                // the tree the nodes belong to
     };
 
     struct Candidate {
