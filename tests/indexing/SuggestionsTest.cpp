@@ -160,6 +160,14 @@ std::string Iso(const std::string& utf8) {
     return toIso.Convert(utf8);
 }
 
+// A document and the occurrences it should give.
+struct OccurrenceCase {
+    const char* what;
+    int32_t language;
+    const char* body;
+    const char* occurrences; // descriptor:found in document order
+};
+
 std::string Matcher::Found(int32_t language, const std::string& body) const {
     tree->language = language;
     const CTermIndex index(*tree, *lexicon);
@@ -174,12 +182,7 @@ std::string Matcher::Found(int32_t language, const std::string& body) const {
 }
 
 TEST_F(Matcher, OccurrencesOfSmallDocuments) {
-    struct Case {
-        const char* what;
-        int32_t language;
-        const char* body;
-        const char* occurrences; // descriptor:found in document order
-    } cases[] = {
+    const OccurrenceCase cases[] = {
         {"inflected multi-word term, longest wins over okoliš", 0,
          "<p styleNum=\"1\">Mjere za zaštitu okoliša i ZAŠTITI OKOLIŠA.</p>",
          "10:zaštitu okoliša 10:ZAŠTITI OKOLIŠA"},
@@ -226,19 +229,14 @@ TEST_F(Matcher, OccurrencesOfSmallDocuments) {
         {"English words by form only, not by the Croatian lexicon", 1,
          "<p styleNum=\"1\">Mali, malog; more sea.</p>", "21:Mali 22:sea"},
     };
-    for (const Case& c : cases) {
+    for (const OccurrenceCase& c : cases) {
         EXPECT_EQ(Found(c.language, c.body), c.occurrences) << c.what;
     }
 }
 
 // What a word of the document can mean, and where a run of words ends.
 TEST_F(Matcher, ReadingsOfTheDocumentsWords) {
-    struct Case {
-        const char* what;
-        int32_t language;
-        const char* body;
-        const char* occurrences; // descriptor:found in document order
-    } cases[] = {
+    const OccurrenceCase cases[] = {
         {"a term word means itself: luka is not luk", 0,
          "<p styleNum=\"1\">Kupio je luk. Luke su pune.</p>", "30:Luke"},
         {"a qualified term where its qualifier is in the paragraph", 0,
@@ -264,7 +262,7 @@ TEST_F(Matcher, ReadingsOfTheDocumentsWords) {
         {"one it also writes small is weak evidence, but evidence", 1,
          "<p styleNum=\"1\">Subject to the Work or any work.</p>", "30:Work 30:work"},
     };
-    for (const Case& c : cases) {
+    for (const OccurrenceCase& c : cases) {
         EXPECT_EQ(Found(c.language, c.body), c.occurrences) << c.what;
     }
 }
