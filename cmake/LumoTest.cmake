@@ -21,11 +21,12 @@ function(lumo_add_test)
         LUMO_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
         LUMO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     if(T_QT)
+        # Window tests bring their own main (a QApplication); listing their cases needs the
+        # offscreen platform too, so the environment comes with the command itself.
         target_link_libraries(${T_NAME} PRIVATE lumo_ui_options Qt6::Test Qt6::Widgets GTest::gtest)
-        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-        set_tests_properties(${T_NAME} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu;${LUMO_TEST_ENVIRONMENT}"
-            TIMEOUT 600)
+        set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+            "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu;${LUMO_TEST_ENVIRONMENT}")
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
     else()
         target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main)
         gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60

@@ -6,9 +6,11 @@
 #include "ui/platform/FileDialog.h"
 #include "ui/platform/MessageBox.h"
 #include "ui/platform/ModalDialog.h"
+#include "ui/platform/Timer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTest>
 #include <QWidget>
@@ -31,6 +33,13 @@ inline void TypeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// Lets the widgets handle what was posted to them (layouts, moves, focus), without waiting
+// on the clock.
+inline void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // "caption|text" of each message box answered since the last call, oldest first.
@@ -81,5 +90,6 @@ using uitest::MessageOf;
 using uitest::NextDialog;
 using uitest::OpenThroughDialog;
 using uitest::Part;
+using uitest::Settle;
 using uitest::ShownMessages;
 using uitest::TypeText;

@@ -13,6 +13,7 @@
 #include "ui/platform/ModalDialog.h"
 #include "ui/platform/RecordImages.h"
 #include "ui/platform/StartupProgress.h"
+#include "ui/platform/Timer.h"
 
 #include <QAbstractListModel>
 #include <QAction>
@@ -33,7 +34,6 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int hintDelayMs = 1500;
+constexpr std::chrono::milliseconds defaultHintDelay{1500};
 constexpr int minHintHeight = 50;
 constexpr int maxHintHeight = 300;
 constexpr int resultColumnWidth = 1200;
@@ -436,9 +436,9 @@ void TEurovocWinForm::buildHintAndDialogs() {
     openDatabaseDialog->setFileMode(QFileDialog::ExistingFile);
     openDatabaseDialog->setAcceptMode(QFileDialog::AcceptOpen);
 
-    Timer = new QTimer(this);
+    Timer = new TTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(hintDelayMs);
+    Timer->setInterval(defaultHintDelay);
 }
 
 void TEurovocWinForm::connectMenus() {
@@ -456,7 +456,7 @@ void TEurovocWinForm::connectPanels() {
     connect(searchBox, &QComboBox::editTextChanged, this, [this] { searchBoxChange(); });
     connect(hintFrame, &TEurovocWinHintFrame::pointerCrossed, this,
             [this](bool entered) { hintEntered(entered); });
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    connect(Timer, &TTimer::timeout, this, [this] { TimerTimer(); });
     HookEvents(treeView, this, [this](QEvent* e) { return treeViewEvent(e); });
     HookEvents(treeView->viewport(), this, [this](QEvent* e) { return treeViewportEvent(e); });
     // The box hands keys and focus on to its edit field.
@@ -556,13 +556,14 @@ void TEurovocWinForm::otvoriBazuClick() {
 
 void TEurovocWinForm::reportStartupDamage(const CEurovocTree::CDamage& damage, int32_t records) {
     // Said once the window is up, not in the middle of the start-up.
-    QTimer::singleShot(isVisible() ? 0 : 50, this, [this, damage, records] {
-        if (isVisible()) {
-            reportDamage(QStringLiteral("ths.xrf"), damage, records);
-        } else {
-            reportStartupDamage(damage, records);
-        }
-    });
+    TTimer::singleShot(std::chrono::milliseconds(isVisible() ? 0 : 50), this,
+                       [this, damage, records] {
+                           if (isVisible()) {
+                               reportDamage(QStringLiteral("ths.xrf"), damage, records);
+                           } else {
+                               reportStartupDamage(damage, records);
+                           }
+                       });
 }
 
 void TEurovocWinForm::reportDamage(const QString& file, const CEurovocTree::CDamage& damage,
@@ -982,6 +983,14 @@ void TEurovocWinForm::hintEntered(bool entered) {
     if (!tv->rect().contains(tv->mapFromGlobal(QCursor::pos()))) {
         scheduleHintHide();
     }
+}
+
+std::chrono::milliseconds TEurovocWinForm::hintDelay() const {
+    return Timer->interval();
+}
+
+void TEurovocWinForm::setHintDelay(std::chrono::milliseconds delay) {
+    Timer->setInterval(delay);
 }
 
 void TEurovocWinForm::TimerTimer() {

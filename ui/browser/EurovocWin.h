@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,11 +25,11 @@ class QModelIndex;
 class QMouseEvent;
 class QProgressBar;
 class QSplitter;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TEurovocWinHintFrame;
 class TLinkLabel;
+class TTimer;
 class TResultsModel;
 
 // The thesaurus browser: the hierarchy as a tree on the left, the search with its hits on
@@ -61,6 +62,9 @@ public:
     std::size_t createdItemCount() const { return nodeByRecord.size() - 1; }
     // Rows whose text the result list has asked for since the last search.
     int convertedResultRows() const;
+    // How long the hint stays once the pointer has left what it belongs to.
+    std::chrono::milliseconds hintDelay() const;
+    void setHintDelay(std::chrono::milliseconds delay);
 
     // Model text made ready for a control, and typed text made ready for the model.
     QString toDisplayText(const std::string& utf8);
@@ -175,7 +179,7 @@ private:
     QListView* resultsView = nullptr;
     TEurovocWinHintFrame* hintFrame = nullptr;
     QFileDialog* openDatabaseDialog = nullptr;
-    QTimer* Timer = nullptr;
+    TTimer* Timer = nullptr;
     const std::vector<QPixmap>& slikeCvorova3;
 
     std::unique_ptr<CEurovocTree> tree;

@@ -24,7 +24,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -87,7 +86,7 @@ protected:
         resultsView = Part<QListView>(*form, "resultsView");
         hintFrame = Part<QWidget>(*form, "hintFrame");
         openDatabaseDialog = Part<QFileDialog>(*form, "openDatabaseDialog");
-        Timer = Part<QTimer>(*form, "Timer");
+        Timer = Part<TTimer>(*form, "Timer");
     }
     void TearDown() override {
         form.reset();
@@ -114,7 +113,7 @@ protected:
         const QRect r = treeView->visualItemRect(item);
         const QPoint p(r.left() + 16 + 6 + dx, r.center().y());
         QTest::mouseMove(treeView->viewport(), p);
-        QTest::qWait(20);
+        Settle();
     }
 
     QTemporaryDir work;
@@ -128,7 +127,7 @@ protected:
     QListView* resultsView = nullptr;
     QWidget* hintFrame = nullptr;
     QFileDialog* openDatabaseDialog = nullptr;
-    QTimer* Timer = nullptr;
+    TTimer* Timer = nullptr;
 };
 
 TEST_F(Browser, StartsEmptyWithoutDefaultDatabase) {
@@ -329,7 +328,7 @@ TEST_F(Browser, LeftPanelFollowsWindowWidth) {
     const int frame = form->frameGeometry().width() - form->width();
     for (auto [width, left] : {std::pair{1000, 600}, std::pair{913, 547}, std::pair{700, 420}}) {
         form->resize(width - frame, 630);
-        QTest::qWait(20);
+        Settle();
         EXPECT_EQ(leftPanel->width(), left) << width;
         EXPECT_EQ(rightPanel->x(), left + 3);
         // The search box along the top, the hits below it down to the bottom.
@@ -357,7 +356,7 @@ TEST_F(Browser, UserMovesTheBorderUntilTheNextResize) {
     // A resize gives the tree its share again.
     const int frame = form->frameGeometry().width() - form->width();
     form->resize(1000 - frame, 630);
-    QTest::qWait(20);
+    Settle();
     EXPECT_EQ(leftPanel->width(), 600);
 }
 
@@ -365,7 +364,7 @@ TEST_F(Browser, SelectedItemKeepsAnotherColourWithoutFocus) {
     Open();
     treeView->setCurrentItem(treeView->topLevelItem(0));
     searchBox->setFocus();
-    QTest::qWait(20);
+    Settle();
     ASSERT_FALSE(treeView->hasFocus());
     const QRect r = treeView->visualItemRect(treeView->topLevelItem(0));
     const QImage shot = treeView->viewport()->grab().toImage();
@@ -466,11 +465,11 @@ TEST_F(Browser, SearchHistoryRules) {
     EXPECT_EQ(searchBox->itemText(1), U("šuma"));
     Type(U("ŠUMA"));
     treeView->setFocus(); // leaving the box: equal but for case, nothing added
-    QTest::qWait(10);
+    Settle();
     EXPECT_EQ(searchBox->count(), 2);
     Type(U("kamen"));
     treeView->setFocus();
-    QTest::qWait(10);
+    Settle();
     EXPECT_EQ(searchBox->count(), 3);
     EXPECT_EQ(searchBox->currentText(), U("kamen"));
     // Choosing an entry runs the search again.
@@ -564,7 +563,8 @@ TEST_F(Browser, OnlyVisibleHitsAreConverted) {
         out << "</T>\n";
     }
     ASSERT_TRUE(OpenFile(QString::fromStdString(file)).isEmpty());
-    QTest::qWait(50);
+    Settle();
+    resultsView->viewport()->repaint(); // what the screen shows next
     EXPECT_EQ(resultsView->model()->rowCount(), 5001);
     const int rowHeight = resultsView->sizeHintForRow(0);
     const int visible = resultsView->viewport()->height() / std::max(1, rowHeight) + 2;
@@ -607,10 +607,12 @@ TEST_F(Browser, HoverShowsEntryAndHidesLater) {
     // Onto the white space right of the text: hidden 1500 ms later, not at once.
     QTest::mouseMove(treeView->viewport(),
                      QPoint(treeView->viewport()->width() - 2, item.center().y()));
-    QTest::qWait(20);
+    Settle();
     EXPECT_TRUE(hintFrame->isVisible());
     EXPECT_TRUE(Timer->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!hintFrame->isVisible(), 3000);
+    EXPECT_EQ(form->hintDelay(), std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Timer->fire());
+    EXPECT_FALSE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), -1);
 }
 
@@ -623,9 +625,9 @@ TEST_F(Browser, PointerInHintKeepsItAndLinkClickSelects) {
     TLinkLabel* link = form->hintLineLabels().back();
     // Into the hint: the pointer enters it, no hide is scheduled.
     QTest::mouseMove(link, QPoint(5, link->height() / 2));
-    QTest::qWait(20);
+    Settle();
     EXPECT_FALSE(Timer->isActive());
-    QTest::qWait(1700);
+    EXPECT_FALSE(Timer->fire());
     EXPECT_TRUE(hintFrame->isVisible());
     EXPECT_TRUE(link->font().underline());
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, link->height() / 2));
@@ -645,18 +647,18 @@ TEST_F(Browser, HintHeightWidthAndPlacement) {
 
     // Narrow tree: the hint starts further left to stay 150 wide.
     form->resize(300, 630);
-    QTest::qWait(20);
+    Settle();
     QTreeWidgetItem* top = treeView->topLevelItem(0);
     const QRect r = treeView->visualItemRect(top);
     QTest::mouseMove(treeView->viewport(), QPoint(r.left() + 120, r.center().y()));
-    QTest::qWait(20);
+    Settle();
     ASSERT_TRUE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), 100);
     EXPECT_EQ(hintFrame->width(), 150);
 
     // Low window: an item in the lower half gets its hint above it.
     form->resize(913, 300);
-    QTest::qWait(20);
+    Settle();
     form->locateRecord(240);
     form->locateRecord(360);
     QTreeWidgetItem* low = treeView->currentItem();
@@ -671,13 +673,13 @@ TEST_F(Browser, HintHeightWidthAndPlacement) {
 TEST_F(Browser, LongHintWrapsBesideItsScrollBar) {
     Open();
     form->resize(600, 630); // a narrow hint: the scope notes wrap
-    QTest::qWait(20);
+    Settle();
     form->locateRecord(330);
     HoverItem(treeView->currentItem());
     ASSERT_TRUE(hintFrame->isVisible());
     ASSERT_EQ(hintFrame->height(), 300);
     auto* scroll = Part<QScrollArea>(*form, "hintScroll");
-    QTest::qWait(20);
+    Settle();
     ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
     const int visible = scroll->viewport()->width();
     int wrapped = 0;
@@ -697,7 +699,7 @@ TEST_F(Browser, LongHintWrapsBesideItsScrollBar) {
 void HoverHitImage(QListView* list) {
     const QRect row = list->visualRect(list->model()->index(0, 0));
     QTest::mouseMove(list->viewport(), QPoint(row.left() + 8, row.center().y()));
-    QTest::qWait(20);
+    Settle();
 }
 
 TEST_F(Browser, HintGoesWhenThePointerLeavesTheWindowOrTheWindowItsFocus) {
@@ -708,7 +710,7 @@ TEST_F(Browser, HintGoesWhenThePointerLeavesTheWindowOrTheWindowItsFocus) {
     // The pointer leaves the window from the hit: the platform says so to the window.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(form->windowHandle(), &leave);
-    QTest::qWait(20);
+    Settle();
     EXPECT_FALSE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), -1);
 
@@ -728,10 +730,12 @@ TEST_F(Browser, HintGoesWhenThePointerMovesFromItIntoTheSearchBox) {
     ASSERT_TRUE(hintFrame->isVisible());
     TLinkLabel* line = form->hintLineLabels().front();
     QTest::mouseMove(line, QPoint(5, line->height() / 2));
-    QTest::qWait(20);
+    Settle();
     ASSERT_FALSE(Timer->isActive());
     QTest::mouseMove(searchBox, searchBox->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(!hintFrame->isVisible(), 3000);
+    Settle();
+    ASSERT_TRUE(Timer->fire());
+    EXPECT_FALSE(hintFrame->isVisible());
 }
 
 TEST_F(Browser, UFEntriesGetNoHintInTreeButTheirHitDoes) {
@@ -749,13 +753,13 @@ TEST_F(Browser, UFEntriesGetNoHintInTreeButTheirHitDoes) {
     const QRect row = resultsView->visualRect(resultsView->model()->index(0, 0));
     // Below the only hit: no record under the pointer, which forgets the last one.
     QTest::mouseMove(resultsView->viewport(), QPoint(row.left() + 8, row.bottom() + 40));
-    QTest::qWait(20);
+    Settle();
     EXPECT_EQ(form->shownHintId(), -1);
     QTest::mouseMove(resultsView->viewport(), QPoint(row.left() + 60, row.center().y()));
-    QTest::qWait(20);
+    Settle();
     EXPECT_FALSE(hintFrame->isVisible()); // on the text, not the image
     QTest::mouseMove(resultsView->viewport(), QPoint(row.left() + 8, row.center().y()));
-    QTest::qWait(20);
+    Settle();
     ASSERT_TRUE(hintFrame->isVisible());
     EXPECT_EQ(form->shownHintId(), 2000200);
     EXPECT_EQ(form->hintLineLabels().front()->text(), U("država"));
@@ -989,10 +993,10 @@ TEST(BrowserStartup, DamagedDefaultDatabaseIsSaidOnceTheWindowIsUp) {
     auto form = std::make_unique<TEurovocWinForm>();
     EXPECT_TRUE(ShownMessages().isEmpty());
     EXPECT_EQ(form->model()->RecordCount(), 2);
-    QTest::qWait(120); // not before the window shows
+    EXPECT_EQ(TTimer::runSingleShots(), 1); // not before the window shows
     EXPECT_TRUE(ShownMessages().isEmpty());
     form->show();
-    QTest::qWait(120);
+    EXPECT_EQ(TTimer::runSingleShots(), 1);
     const std::vector<TMessageBox::Shown> shown = TMessageBox::takeShown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, U("Baza \"ths.xrf\" je oštećena ili nepotpuna."));
@@ -1008,13 +1012,13 @@ TEST_F(Browser, Screenshot) {
     const bool haveReal = QFileInfo::exists(real);
     ASSERT_TRUE(OpenFile(haveReal ? real : fixture).isEmpty());
     form->resize(913, 630);
-    QTest::qWait(50);
+    Settle();
     Type(haveReal ? U("okoliš") : U("ka"));
     form->locateRecord(haveReal ? 5211 : 240);
     if (QTreeWidgetItem* item = treeView->currentItem()) {
         HoverItem(item);
     }
-    QTest::qWait(50);
+    Settle();
     EXPECT_TRUE(form->grab().save(QStringLiteral(LUMO_BINARY_DIR "/browser.png")));
 }
 
@@ -1022,6 +1026,7 @@ TEST_F(Browser, Screenshot) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    TTimer::setDriven(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

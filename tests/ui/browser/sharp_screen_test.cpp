@@ -68,7 +68,7 @@ TEST(SharpScreen, RecordImagesAreDrawnAtTwiceThePixels) {
     TypeText(search, QStringLiteral("a"));
     auto* hits = Part<QListView>(form, "resultsView");
     ASSERT_GT(hits->model()->rowCount(), 0);
-    QTest::qWait(50); // the list lays its rows out later
+    hits->doItemsLayout(); // the list would lay its rows out later
     const QImage hitShot =
         hits->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const QRect hit = Device(hits->visualRect(hits->model()->index(0, 0)));

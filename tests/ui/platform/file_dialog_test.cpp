@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -52,13 +53,15 @@ TEST(FileDialog, TypedNameAndEnterLeaveNoCompletionBehind) {
         auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
-        // The dialog reads its folder in the background; its names complete once read.
-        QTest::qWait(300);
+        // The dialog reads its folder on a thread of Qt's own; its names complete once read.
+        auto* names = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(names, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(names->rowCount(names->index(dir.path())), 3, 3000);
         QTest::keyClicks(edit, QStringLiteral("alph"));
         QTRY_VERIFY_WITH_TIMEOUT(VisibleCompletionPopups() > 0, 3000);
         popupWhileTyping = true;
         QTest::keyClicks(edit, QStringLiteral("a.xml"));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QTest::keyClick(edit, Qt::Key_Return);
         if (dialog.isVisible()) {
             dialog.reject();
@@ -67,7 +70,7 @@ TEST(FileDialog, TypedNameAndEnterLeaveNoCompletionBehind) {
     const QString chosen = TFileDialog::chooseFile(dialog);
     EXPECT_TRUE(popupWhileTyping);
     EXPECT_EQ(QDir::cleanPath(chosen), QDir::cleanPath(dir.filePath(QStringLiteral("alpha.xml"))));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(VisibleCompletionPopups(), 0);
 }
 
@@ -95,7 +98,8 @@ TEST(FileDialog, ColumnsReadWholeAndInTheProgramsLanguage) {
         auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(view, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()) == 2, 3000);
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the view lays the rows out
+        view->doItemsLayout();
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column) {
                 const QModelIndex index = view->model()->index(row, column, view->rootIndex());
