@@ -2,7 +2,7 @@
 // What the thesaurus browser does with a freshly loaded model, run on every loaded tree:
 // expand the hierarchy, build each record's entry and term texts, and search.
 #include "fuzz/FuzzSupport.h"
-#include "thesaurus/EurovocTree.h"
+#include "thesaurus/Query.h"
 
 #include <cstdint>
 #include <set>

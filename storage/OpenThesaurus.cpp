@@ -2,6 +2,7 @@
 
 #include "storage/EurovocISISTree.h"
 #include "storage/EurovocXmlTree.h"
+#include "thesaurus/Query.h"
 
 namespace {
 

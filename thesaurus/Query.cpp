@@ -1,4 +1,4 @@
-#include "thesaurus/EurovocTree.h"
+#include "thesaurus/Query.h"
 
 #include "text/StringUtils.h"
 #include "thesaurus/RefLimits.h"
@@ -9,7 +9,6 @@
 #include <string_view>
 
 namespace {
-constexpr int32_t kUfBase = 1000000;
 // Zero bytes after each text in the search arena: more than the longest UTF-8 sequence,
 // so a sequence cut off at the end of one text never reaches into the next and the whole
 // arena can be upper-cased in one call, the same as upper-casing each text alone.
@@ -150,7 +149,7 @@ void CEurovocTree::PrepareSearchTexts() {
         node.ufDisplayTexts.reserve(static_cast<std::size_t>(ufCount));
         for (int32_t k = 0; k < ufCount; ++k) {
             node.ufDisplayTexts.push_back(
-                GetTermText((k + 1) * kUfBase + node.id, false, false, searchShowId));
+                GetTermText((k + 1) * kUfRefBase + node.id, false, false, searchShowId));
         }
     }
     // References are taken only once every text is in place.
@@ -162,7 +161,7 @@ void CEurovocTree::PrepareSearchTexts() {
         for (std::size_t k = 0; k < node.ufDisplayTexts.size(); ++k) {
             if (!node.ufDisplayTexts[k].empty()) {
                 searchEntries.push_back(
-                    {&node.ufDisplayTexts[k], static_cast<int32_t>(k + 1) * kUfBase + node.id});
+                    {&node.ufDisplayTexts[k], static_cast<int32_t>(k + 1) * kUfRefBase + node.id});
             }
         }
     }
@@ -288,7 +287,7 @@ const std::string& CEurovocTree::CQuery::GetTextRef(int32_t i) const {
 
 int32_t CEurovocTree::CQuery::GetId(int32_t i) const {
     const int32_t id = At(i).id;
-    return tree.showUF ? id : id % kUfBase;
+    return tree.showUF ? id : id % kUfRefBase;
 }
 
 int32_t CEurovocTree::CQuery::GetPosition(int32_t i) const {

@@ -13,7 +13,7 @@
 #include "bench/common/FoldedScan.h"
 #include "storage/OpenThesaurus.h"
 #include "text/StringUtils.h"
-#include "thesaurus/EurovocTree.h"
+#include "thesaurus/Query.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,6 +5,7 @@
 #include "storage/OpenThesaurus.h"
 #include "storage/XmlRecordReader.h"
 #include "text/StringUtils.h"
+#include "thesaurus/Query.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "storage/OpenThesaurus.h"
 #include "text/StringUtils.h"
+#include "thesaurus/Query.h"
 
 #include <gtest/gtest.h>
 

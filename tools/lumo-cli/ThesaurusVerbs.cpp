@@ -1,5 +1,5 @@
 #include "storage/OpenThesaurus.h"
-#include "thesaurus/EurovocTree.h"
+#include "thesaurus/Query.h"
 #include "tools/lumo-cli/Cli.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "text/StringUtils.h"
 #include "thesaurus/EurovocTree.h"
+#include "thesaurus/Query.h"
 #include "util/Progress.h"
 
 #include <QMainWindow>
