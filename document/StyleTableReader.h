@@ -8,6 +8,9 @@
 #include <libxml/parser.h>
 
 #include "document/Commands.h"
+#include "util/ParseInteger.h"
+
+#include <limits>
 
 // The two readers behind Commands. The streaming one keeps only the root's last child while
 // libxml2 reads the file; the tree one reads the whole file into a libxml2 tree. Both give the
@@ -25,6 +28,19 @@ struct Table {
 // False when the tree reader has to read the file instead (`table` is then unspecified).
 bool readStreaming(const std::string& fileName, Table& table);
 Table readTree(const std::string& fileName);
+
+// What both readers share: a style property's text is cut at this many bytes, and "num" is
+// an optionally signed decimal integer and nothing else (0 otherwise).
+constexpr std::size_t maxValueBytes = 1u << 16;
+inline int32_t parseCount(const xmlChar* value) {
+    if (!value) {
+        return 0;
+    }
+    return static_cast<int32_t>(util::ParseWhole(reinterpret_cast<const char*>(value),
+                                                 util::Sign::PlusMinus, 0,
+                                                 std::numeric_limits<int32_t>::max())
+                                    .value_or(0));
+}
 
 struct StreamState;
 
