@@ -52,7 +52,7 @@ const char* const kSample = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-TEST(XmlTree, BothNamingFormsGiveTheSameNodes) {
+TEST(EurovocXmlTree, BothNamingFormsGiveTheSameNodes) {
     TempDir dir;
     auto one = LoadText(dir, "<T><RECORD><Tag_900>12</Tag_900><Tag_250><Tag_250_a>X</Tag_250_a>"
                              "<Tag_250_c>Y</Tag_250_c></Tag_250><Tag_553><Tag_553_1>12</Tag_553_1>"
@@ -68,7 +68,7 @@ TEST(XmlTree, BothNamingFormsGiveTheSameNodes) {
     EXPECT_EQ(Describe(*one), Describe(*two));
 }
 
-TEST(XmlTree, FieldsAndSubfields) {
+TEST(EurovocXmlTree, FieldsAndSubfields) {
     TempDir dir;
     auto tree = LoadText(dir, kSample);
     ASSERT_EQ(tree->nodes.size(), 4u);
@@ -101,7 +101,7 @@ TEST(XmlTree, FieldsAndSubfields) {
 
 // The record being read is reused in place: nothing of a dropped record, or of a record
 // restarted by a nested start, may reach the next one.
-TEST(XmlTree, DroppedAndRestartedRecordsLeaveNothingBehind) {
+TEST(EurovocXmlTree, DroppedAndRestartedRecordsLeaveNothingBehind) {
     TempDir dir;
     auto tree = LoadText(dir, "<T><RECORD><Tag_900>-5</Tag_900><Tag_800>dropped</Tag_800>"
                               "<Tag_450><Tag_450_a>uf</Tag_450_a></Tag_450></RECORD>"
@@ -116,7 +116,7 @@ TEST(XmlTree, DroppedAndRestartedRecordsLeaveNothingBehind) {
     EXPECT_TRUE(tree->nodes[2].headLines.empty());
 }
 
-TEST(XmlTree, Entities) {
+TEST(EurovocXmlTree, Entities) {
     TempDir dir;
     WriteFile(dir / "secret.txt", "SECRET");
     const std::string secret = (dir.path / "secret.txt").string();
@@ -173,7 +173,7 @@ TEST(XmlTree, Entities) {
     EXPECT_EQ(tree->nodes[1].headLines, (std::vector<std::string>{"xy"}));
 }
 
-TEST(XmlTree, CutOffFileKeepsTheRecordsBeforeTheCut) {
+TEST(EurovocXmlTree, CutOffFileKeepsTheRecordsBeforeTheCut) {
     TempDir dir;
     const std::string sample = kSample;
     const size_t third = sample.find("<RECORD><Tag_900>14");
@@ -192,7 +192,7 @@ TEST(XmlTree, CutOffFileKeepsTheRecordsBeforeTheCut) {
     EXPECT_EQ(LoadXml(dir / "none.xml")->nodes.size(), 1u);
 }
 
-TEST(XmlTree, DamagedGzipKeepsWhatWasReadAndSaysSo) {
+TEST(EurovocXmlTree, DamagedGzipKeepsWhatWasReadAndSaysSo) {
     TempDir dir;
     std::string xml = "<THESAURUS>";
     for (int id = 1; id <= 20000; ++id) {
@@ -220,7 +220,7 @@ TEST(XmlTree, DamagedGzipKeepsWhatWasReadAndSaysSo) {
 
 // One record, then blanks that unpack from a small .gz to hundreds of megabytes: memory
 // follows the records kept, not the blanks, in the loader and in isisbuild's reader alike.
-TEST(XmlTree, GzipBombOfBlanksTakesNoMoreMemoryThanItsRecords) {
+TEST(EurovocXmlTree, GzipBombOfBlanksTakesNoMoreMemoryThanItsRecords) {
     TempDir dir;
     const std::string bomb = dir / "bomb.xml.gz";
     {
@@ -253,7 +253,7 @@ TEST(XmlTree, GzipBombOfBlanksTakesNoMoreMemoryThanItsRecords) {
 }
 
 // A field's text is kept up to a bound; past it, it is cut and the cut is counted.
-TEST(XmlTree, FieldTextPastTheBoundIsCutAndCounted) {
+TEST(EurovocXmlTree, FieldTextPastTheBoundIsCutAndCounted) {
     TempDir dir;
     const std::string huge(ThesaurusXml::kMostFieldText * 2 + 5, 'x');
     WriteFile(dir / "t.xml",
@@ -276,7 +276,7 @@ TEST(XmlTree, FieldTextPastTheBoundIsCutAndCounted) {
     EXPECT_EQ(cut, 2);
 }
 
-TEST(XmlTree, GzipEqualsPlain) {
+TEST(EurovocXmlTree, GzipEqualsPlain) {
     TempDir dir;
     WriteFile(dir / "t.xml", kSample);
     WriteGzip(dir / "t.xml.gz", kSample);
@@ -286,7 +286,7 @@ TEST(XmlTree, GzipEqualsPlain) {
     EXPECT_EQ(Describe(*plain), Describe(*packed));
 }
 
-TEST(XmlTree, UnreadableFilesThrowAndLeaveTheRootAlone) {
+TEST(EurovocXmlTree, UnreadableFilesThrowAndLeaveTheRootAlone) {
     TempDir dir;
     WriteFile(dir / "bad.gz", std::string("\x1f\x8b\x08\x00garbage garbage", 20));
     // Not well-formed and not a single record: no thesaurus at all.
@@ -309,7 +309,7 @@ TEST(XmlTree, UnreadableFilesThrowAndLeaveTheRootAlone) {
 
 // What the system said of a file that cannot be read at all is the cause; a pipe nobody
 // writes to is refused at once instead of blocking the window for ever.
-TEST(XmlTree, AnUnreadableFileSaysWhy) {
+TEST(EurovocXmlTree, AnUnreadableFileSaysWhy) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe.xml").c_str(), 0600), 0);
     const struct {
@@ -335,7 +335,7 @@ TEST(XmlTree, AnUnreadableFileSaysWhy) {
     }
 }
 
-TEST(XmlTree, ProgressCalls) {
+TEST(EurovocXmlTree, ProgressCalls) {
     TempDir dir;
     WriteFile(dir / "t.xml", kSample);
     for (int steps : {20, 1, 2, 0, -1}) {
