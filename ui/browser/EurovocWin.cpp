@@ -4,6 +4,8 @@
 #include "ui/browser/DocumentMenu.h"
 #include "ui/browser/EurovocWinFind.h"
 #include "ui/browser/EurovocWinHint.h"
+#include "ui/browser/ItemDelegates.h"
+#include "ui/browser/ResultsModel.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/DisplayText.h"
 #include "ui/platform/EventHook.h"
@@ -15,7 +17,6 @@
 #include "ui/platform/StartupProgress.h"
 #include "ui/platform/Timer.h"
 
-#include <QAbstractListModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -30,10 +31,8 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -45,194 +44,11 @@ namespace {
 constexpr std::chrono::milliseconds defaultHintDelay{1500};
 constexpr int minHintHeight = 50;
 constexpr int maxHintHeight = 300;
-constexpr int resultColumnWidth = 1200;
 constexpr int progressBarHeight = 17;
 constexpr int splitterWidth = 3;
 constexpr int searchBoxHeight = 21;
 // The colour a selected tree item keeps while the tree has no focus.
 const QColor inactiveSelection(191, 205, 219);
-
-// A tree widget that tells where the text of an item lies.
-class TTreeView : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-    QModelIndex indexOf(QTreeWidgetItem* item) const { return indexFromItem(item); }
-};
-
-// Measures where an item's text lies; the drawing itself is the standard one.
-class TTreeItemDelegate : public QStyledItemDelegate {
-public:
-    explicit TTreeItemDelegate(QTreeWidget* view) : QStyledItemDelegate(view), tree(view) {}
-
-    // The rectangle that the item's text takes, in viewport coordinates.
-    QRect textRect(const QModelIndex& index) const {
-        QStyleOptionViewItem opt;
-        opt.initFrom(tree);
-        opt.rect = tree->visualRect(index);
-        opt.decorationSize = tree->iconSize();
-        opt.widget = tree;
-        opt.font = tree->font();
-        opt.fontMetrics = QFontMetrics(tree->font());
-        initStyleOption(&opt, index);
-        const QStyle* style = tree->style();
-        QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, tree);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-        const int used = opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin;
-        r.setWidth(std::min(r.width(), used));
-        return r;
-    }
-
-private:
-    QTreeWidget* tree;
-};
-
-// Where the parts of a hit lie inside its row.
-QRect HitIconRect(const QRect& row) {
-    return QRect(row.left() + 2, row.top() + (row.height() - recordImageSize) / 2, recordImageSize,
-                 recordImageSize);
-}
-QRect HitLabelRect(const QRect& row) {
-    const QRect icon = HitIconRect(row);
-    return QRect(icon.right() + 1 + 3, row.top(), row.right() - icon.right() - 3, row.height());
-}
-
-} // namespace
-
-// The hits of the current query, row i being hit i. Rows are converted only when the
-// view asks for them, which it does for the rows it shows.
-class TResultsModel : public QAbstractListModel {
-public:
-    explicit TResultsModel(TEurovocWinForm& owner) : QAbstractListModel(&owner), form(owner) {}
-
-    int rowCount(const QModelIndex& parent) const override {
-        if (parent.isValid() || !form.query) {
-            return 0;
-        }
-        return form.query->GetCount();
-    }
-
-    // The view asks for every row's index when it lays the list out; answered without the
-    // general checks that would count the rows and columns each time.
-    QModelIndex index(int row, int column = 0,
-                      const QModelIndex& parent = QModelIndex()) const override {
-        if (row < 0 || column != 0 || parent.isValid() || !form.query ||
-            row >= form.query->GetCount()) {
-            return QModelIndex();
-        }
-        return createIndex(row, column);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!form.query || !index.isValid() || index.row() >= form.query->GetCount()) {
-            return QVariant();
-        }
-        const int row = index.row();
-        switch (role) {
-        case Qt::DisplayRole:
-            ++converted;
-            return form.toDisplayText(form.query->GetTextRef(row));
-        case Qt::DecorationRole:
-            return RecordIcon(TEurovocWinForm::imageIndexFor(form.query->GetKind(row), -1));
-        case Qt::UserRole:
-            return form.query->GetPosition(row);
-        default:
-            return QVariant();
-        }
-    }
-
-    void beginReset() { beginResetModel(); }
-    void endReset() {
-        converted = 0;
-        endResetModel();
-    }
-
-    int matchLength = 0; // characters of the search text
-    mutable int converted = 0;
-
-private:
-    TEurovocWinForm& form;
-};
-
-namespace {
-
-// Draws a hit: its kind image, then its text in up to three runs with the matched part
-// in pure red.
-class TResultsDelegate : public QStyledItemDelegate {
-public:
-    TResultsDelegate(QListView* view, TResultsModel& results)
-        : QStyledItemDelegate(view), list(view), model(results) {}
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        const int h = std::max(recordImageSize + 2, option.fontMetrics.height() + 3);
-        return QSize(resultColumnWidth, h);
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        p->save();
-        const QRect row = option.rect;
-        const QRect label = HitLabelRect(row);
-        const QRect bounds(label.left(), row.top(), row.right() + 3 - label.left() + 1,
-                           row.height());
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette& pal = option.palette;
-        const QColor text = selected ? pal.color(QPalette::Active, QPalette::HighlightedText)
-                                     : pal.color(QPalette::Active, QPalette::Text);
-        p->fillRect(bounds, selected ? pal.color(QPalette::Active, QPalette::Highlight)
-                                     : pal.color(QPalette::Active, QPalette::Base));
-        if ((option.state & QStyle::State_HasFocus) && list->hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(list);
-            focus.rect = bounds;
-            focus.backgroundColor =
-                selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
-            list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, list);
-        }
-
-        const QString caption = index.data(Qt::DisplayRole).toString();
-        const int position =
-            std::clamp(index.data(Qt::UserRole).toInt(), 0, static_cast<int>(caption.size()));
-        const int red = std::min(model.matchLength, static_cast<int>(caption.size()) - position);
-        p->setFont(option.font);
-        p->setBackgroundMode(Qt::TransparentMode);
-        const int textTop = label.top() + 1;
-        int x = label.left() + 2;
-        // Each run is shaped once: the drawing reports its width, trailing spaces included,
-        // and the next run starts there. Text is never wrapped nor clipped to its run.
-        auto run = [&](const QString& part, const QColor& colour) {
-            const QRect r(x, textTop, std::max(1, label.right() - x + 1), label.height() - 1);
-            QRectF drawn;
-            p->setPen(colour);
-            p->drawText(r,
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine |
-                            Qt::TextIncludeTrailingSpaces | Qt::TextDontClip,
-                        part, &drawn);
-            x += qRound(drawn.width());
-        };
-        if (position > 0) {
-            run(caption.left(position), text);
-        }
-        if (model.matchLength > 0 && red > 0) {
-            run(caption.mid(position, red), QColor(255, 0, 0));
-        }
-        if (position + std::max(red, 0) < caption.size()) {
-            run(caption.mid(position + std::max(red, 0)), text);
-        }
-        // Drawn at the screen's pixel ratio, so that it stays sharp on a dense screen.
-        const QPixmap image =
-            index.data(Qt::DecorationRole)
-                .value<QIcon>()
-                .pixmap(QSize(recordImageSize, recordImageSize), p->device()->devicePixelRatioF());
-        if (!image.isNull()) {
-            p->drawPixmap(HitIconRect(row).topLeft(), image);
-        }
-        p->restore();
-    }
-
-private:
-    QListView* list;
-    TResultsModel& model;
-};
 
 } // namespace
 
@@ -272,7 +88,7 @@ TEurovocWinForm::~TEurovocWinForm() {
     // The hits point into the tree: the query goes first.
     resultsModel->beginReset();
     query.reset();
-    resultsModel->endReset();
+    resultsModel->endReset(nullptr);
     tree.reset();
 }
 
@@ -397,7 +213,8 @@ QWidget* TEurovocWinForm::buildRightPanel() {
     resultsView = new QListView(resultsPanel);
     resultsView->setObjectName(QStringLiteral("resultsView"));
     resultsView->setAccessibleName(toDisplayText("Rezultati pretrage"));
-    resultsModel = new TResultsModel(*this);
+    resultsModel =
+        new TResultsModel([this](const std::string& utf8) { return toDisplayText(utf8); }, this);
     resultsView->setModel(resultsModel);
     resultsView->setItemDelegate(new TResultsDelegate(resultsView, *resultsModel));
     resultsView->setUniformItemSizes(true);
@@ -492,7 +309,7 @@ int32_t TEurovocWinForm::referenceOf(const QTreeWidgetItem* item) {
 }
 
 int TEurovocWinForm::convertedResultRows() const {
-    return resultsModel->converted;
+    return resultsModel->convertedRows();
 }
 
 // ---- Opening ---------------------------------------------------------------------------
@@ -504,7 +321,7 @@ void TEurovocWinForm::OpenThesaurus(const std::string& fileName, const ProgressF
     try {
         ::OpenThesaurus(tree, query, fileName, language, showUF->isChecked(), progress, steps);
     } catch (...) {
-        resultsModel->endReset();
+        resultsModel->endReset(query.get());
         // Nothing of a released model may stay on screen.
         if (tree.get() != before) {
             refillTree();
@@ -515,7 +332,7 @@ void TEurovocWinForm::OpenThesaurus(const std::string& fileName, const ProgressF
         emit thesaurusChanged();
         throw;
     }
-    resultsModel->endReset();
+    resultsModel->endReset(query.get());
     refillTree();
     searchBoxChange();
     emit thesaurusChanged();
@@ -677,22 +494,7 @@ void TEurovocWinForm::treeViewExpanding(QTreeWidgetItem* item) {
 }
 
 int32_t TEurovocWinForm::imageIndexFor(char kind, int32_t level) {
-    switch (kind) {
-    case 'B':
-        return level + 2;
-    case 'D':
-        return level + 18;
-    case 'N':
-        return level + 34;
-    case 'M':
-        return level + 66;
-    case 'V':
-        return level + 98;
-    case 'P':
-        return level + 162;
-    default:
-        return -1;
-    }
+    return RecordImageIndex(kind, level);
 }
 
 bool TEurovocWinForm::recordExists(int32_t id) const {
@@ -852,8 +654,8 @@ void TEurovocWinForm::searchBoxChange() {
         query = std::make_unique<CEurovocTree::CQuery>(*tree, fromDisplayText(text),
                                                        showID->isChecked());
     }
-    resultsModel->matchLength = static_cast<int>(text.size());
-    resultsModel->endReset();
+    resultsModel->setMatchLength(static_cast<int>(text.size()));
+    resultsModel->endReset(query.get());
 }
 
 void TEurovocWinForm::searchBoxKeyDown(QKeyEvent* key) {

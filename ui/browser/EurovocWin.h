@@ -199,5 +199,4 @@ private:
     int32_t lastFoundId = 0;
 
     TResultsModel* resultsModel = nullptr;
-    friend class TResultsModel;
 };

@@ -97,6 +97,25 @@ QPixmap RecordImage(int index) {
     return images[static_cast<std::size_t>(index)];
 }
 
+int32_t RecordImageIndex(char kind, int32_t level) {
+    switch (kind) {
+    case 'B':
+        return level + 2;
+    case 'D':
+        return level + 18;
+    case 'N':
+        return level + 34;
+    case 'M':
+        return level + 66;
+    case 'V':
+        return level + 98;
+    case 'P':
+        return level + 162;
+    default:
+        return -1;
+    }
+}
+
 QIcon RecordIcon(int index) {
     static const std::vector<QIcon> icons = [] {
         std::vector<QIcon> list;

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdint>
 #include <vector>
 
 // The 210 record images of the thesaurus browser, 16 x 16 each:
@@ -20,5 +21,8 @@ const std::vector<QPixmap>& RecordImages();
 const std::vector<QPixmap>& RecordImagesAt2x();
 // A null pixmap for an index outside the list.
 QPixmap RecordImage(int index);
+// The image of a record of kind `kind` (B, D, N, M, V, P) at depth `level` (-1: the plain
+// square of its kind); -1 for another kind.
+int32_t RecordImageIndex(char kind, int32_t level);
 // The image at both sizes, shown untinted when selected; a null icon outside the list.
 QIcon RecordIcon(int index);
