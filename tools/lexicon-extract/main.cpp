@@ -143,161 +143,219 @@ void report(const char* what, const Counts& c) {
     std::fputc('\n', stderr);
 }
 
-int run(int argc, char** argv) {
-    std::string generatorArg;
-    std::string excludeArg;
-    std::string analyserArg;
-    std::string outputArg;
+struct Options {
+    std::string generator;
+    std::string exclude;
+    std::string analyser;
+    std::string output; // empty: standard output
+};
+
+// The options, or the exit status when the program is to stop (help, version, wrong usage).
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     CLI::App app("Writes form<TAB>lemma<TAB>tags lines from Apertium transducers printed by "
                  "lt-print (.att files).",
                  "lexicon-extract");
     tool::AddVersionFlag(app);
-    app.add_option("GENERATOR.att", generatorArg, "The generator to walk")->required();
+    app.add_option("GENERATOR.att", options.generator, "The generator to walk")->required();
     auto* excludeOption =
-        app.add_option("--exclude", excludeArg, "Skip the forms this generator also makes");
+        app.add_option("--exclude", options.exclude, "Skip the forms this generator also makes");
     auto* analyserOption =
-        app.add_option("--analyser", analyserArg, "The analyser that checks each kept form");
+        app.add_option("--analyser", options.analyser, "The analyser that checks each kept form");
     excludeOption->needs(analyserOption);
     analyserOption->needs(excludeOption);
-    app.add_option("-o", outputArg, "Write to this file instead of standard output");
-    if (const auto status = tool::ParseCommandLine(app, argc, argv)) {
-        return *status;
-    }
-    const char* generatorPath = generatorArg.c_str();
-    const char* excludePath = excludeArg.empty() ? nullptr : excludeArg.c_str();
-    const char* analyserPath = analyserArg.empty() ? nullptr : analyserArg.c_str();
-    const char* outputPath = outputArg.empty() ? nullptr : outputArg.c_str();
+    app.add_option("-o", options.output, "Write to this file instead of standard output");
+    return tool::ParseCommandLine(app, argc, argv);
+}
 
-    // A file given with -o is replaced only once every line is written.
-    std::optional<CAtomicFile> file;
-    if (outputPath != nullptr) {
-        file.emplace(outputPath);
-        if (!file->Open()) {
-            std::fprintf(stderr, "lexicon-extract: cannot write %s: %s\n", outputPath,
-                         file->Error().c_str());
-            return 1;
+// The line being made, its parts kept for the counts of distinct forms and lemmas.
+struct Line {
+    std::string form, lemma, tags, text;
+
+    void make() { text.assign(form).append(1, '\t').append(lemma).append(1, '\t').append(tags); }
+};
+
+// Writes each line once, to the file given with -o (replaced only once every line is
+// written) or to standard output.
+class LineWriter {
+public:
+    // False, said on standard error, when the output file cannot be opened.
+    bool open(const std::string& outputPath) {
+        if (!outputPath.empty()) {
+            file.emplace(outputPath);
+            if (!file->Open()) {
+                std::fprintf(stderr, "lexicon-extract: cannot write %s: %s\n", outputPath.c_str(),
+                             file->Error().c_str());
+                return false;
+            }
         }
+        static char buffer[1 << 20];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        return true;
     }
-    static char buffer[1 << 20];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    bool writeFailed = false;
 
-    SymbolTable symbols;
-    StringSet forms;
-    StringSet lemmas;
-    std::string form, lemma, tags, line;
-    HashSet lines;
-    auto makeLine = [&]() {
-        line.assign(form).append(1, '\t').append(lemma).append(1, '\t').append(tags);
-    };
-    // Writes `line` unless it was written before.
-    auto write = [&]() {
-        if (!lines.insert(line)) {
+    // Writes `line` unless it was written before; false when it was.
+    bool write(Line& line) {
+        if (!lines.insert(line.text)) {
             return false;
         }
-        line.append(1, '\n');
+        line.text.append(1, '\n');
         if (file) {
-            writeFailed = !file->Write(line) || writeFailed;
+            failed = !file->Write(line.text) || failed;
         } else {
-            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fwrite(line.text.data(), 1, line.text.size(), stdout);
         }
-        forms.insert(form);
-        lemmas.insert(lemma);
+        forms.insert(line.form);
+        lemmas.insert(line.lemma);
         return true;
-    };
-
-    AttTransducer generator;
-    if (!readTransducer(generatorPath, symbols, generator)) {
-        return 1;
     }
+
+    bool written(const std::string& text) const { return lines.contains(text); }
+
+    // Ends the output; the exit status.
+    int finish() {
+        std::fprintf(stderr, "%zu distinct forms, %zu distinct lemmas\n", forms.size(),
+                     lemmas.size());
+        if (file) {
+            if (failed || !file->Commit()) {
+                std::fprintf(stderr, "lexicon-extract: write failed: %s\n", file->Error().c_str());
+                return 1;
+            }
+            return 0;
+        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            std::fprintf(stderr, "lexicon-extract: write failed\n");
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    std::optional<CAtomicFile> file;
+    bool failed = false;
+    HashSet lines;
+    StringSet forms;
+    StringSet lemmas;
+};
+
+// Only surfaces that can be a word of a document; this also cuts the dates ("30.-/12.-/1989")
+// of the numerals section, which alone would give a hundred million paths.
+auto surfaceOut(const SymbolTable& symbols) {
+    return [&symbols](const AttTransducer::Arc& arc) { return symbols.fitsWord(arc.out); };
+}
+auto surfaceIn(const SymbolTable& symbols) {
+    return [&symbols](const AttTransducer::Arc& arc) { return symbols.fitsWord(arc.in); };
+}
+
+// Every line the generator makes.
+Counts walkGenerator(const AttTransducer& generator, const SymbolTable& symbols, Line& line,
+                     LineWriter& out) {
     Counts gen;
-    // Only surfaces that can be a word of a document; this also cuts the dates ("30.-/12.-/1989")
-    // of the numerals section, which alone would give a hundred million paths.
-    auto surfaceOut = [&](const AttTransducer::Arc& arc) { return symbols.fitsWord(arc.out); };
-    auto surfaceIn = [&](const AttTransducer::Arc& arc) { return symbols.fitsWord(arc.in); };
-    generator.forEachPath(surfaceOut, [&](const std::vector<std::uint32_t>& in,
-                                          const std::vector<std::uint32_t>& outSyms) {
+    generator.forEachPath(surfaceOut(symbols), [&](const std::vector<std::uint32_t>& in,
+                                                   const std::vector<std::uint32_t>& outSyms) {
         ++gen.paths;
-        Verdict v = splitAnalysis(symbols, in, lemma, tags);
+        Verdict v = splitAnalysis(symbols, in, line.lemma, line.tags);
         if (v == Verdict::ok) {
-            v = joinSurface(symbols, outSyms, form);
+            v = joinSurface(symbols, outSyms, line.form);
         }
         if (v != Verdict::ok) {
             gen.count(v);
             return;
         }
-        makeLine();
-        if (write()) {
+        line.make();
+        if (out.write(line)) {
             ++gen.written;
         } else {
             ++gen.repeated;
         }
     });
-    report("generator", gen);
+    return gen;
+}
 
-    if (analyserPath != nullptr) {
+// The lines of the excluded generator, which the analyser's lines must not be.
+HashSet linesOf(const AttTransducer& other, const SymbolTable& symbols, Line& line) {
+    HashSet made;
+    other.forEachPath(surfaceOut(symbols), [&](const std::vector<std::uint32_t>& ana,
+                                               const std::vector<std::uint32_t>& surf) {
+        if (joinSurface(symbols, surf, line.form) == Verdict::ok &&
+            splitAnalysis(symbols, ana, line.lemma, line.tags) == Verdict::ok) {
+            line.make();
+            made.insert(line.text);
+        }
+    });
+    return made;
+}
+
+// The analyser's lines that neither generator makes and that the generator accepts.
+Counts walkAnalyser(const AttTransducer& analyser, const AttTransducer& generator,
+                    const HashSet& excludedLines, const SymbolTable& symbols, Line& line,
+                    LineWriter& out) {
+    Counts an;
+    analyser.forEachPath(surfaceIn(symbols), [&](const std::vector<std::uint32_t>& surf,
+                                                 const std::vector<std::uint32_t>& ana) {
+        ++an.paths;
+        Verdict v = joinSurface(symbols, surf, line.form);
+        if (v == Verdict::ok) {
+            v = splitAnalysis(symbols, ana, line.lemma, line.tags);
+        }
+        if (v != Verdict::ok) {
+            an.count(v);
+            return;
+        }
+        line.make();
+        if (out.written(line.text)) {
+            ++an.known;
+            return;
+        }
+        if (excludedLines.contains(line.text)) {
+            ++an.excluded;
+            return;
+        }
+        if (!generator.acceptsInput(ana)) {
+            ++an.refused;
+            return;
+        }
+        if (out.write(line)) {
+            ++an.written;
+        } else {
+            ++an.repeated;
+        }
+    });
+    return an;
+}
+
+int run(int argc, char** argv) {
+    Options options;
+    if (const auto status = parseOptions(argc, argv, options)) {
+        return *status;
+    }
+    LineWriter out;
+    if (!out.open(options.output)) {
+        return 1;
+    }
+    SymbolTable symbols;
+    Line line;
+    AttTransducer generator;
+    if (!readTransducer(options.generator.c_str(), symbols, generator)) {
+        return 1;
+    }
+    report("generator", walkGenerator(generator, symbols, line, out));
+
+    if (!options.analyser.empty()) {
         HashSet excludedLines;
         {
             AttTransducer other;
-            if (!readTransducer(excludePath, symbols, other)) {
+            if (!readTransducer(options.exclude.c_str(), symbols, other)) {
                 return 1;
             }
-            other.forEachPath(surfaceOut, [&](const std::vector<std::uint32_t>& ana,
-                                              const std::vector<std::uint32_t>& surf) {
-                if (joinSurface(symbols, surf, form) == Verdict::ok &&
-                    splitAnalysis(symbols, ana, lemma, tags) == Verdict::ok) {
-                    makeLine();
-                    excludedLines.insert(line);
-                }
-            });
+            excludedLines = linesOf(other, symbols, line);
         }
         AttTransducer analyser;
-        if (!readTransducer(analyserPath, symbols, analyser)) {
+        if (!readTransducer(options.analyser.c_str(), symbols, analyser)) {
             return 1;
         }
-        Counts an;
-        analyser.forEachPath(surfaceIn, [&](const std::vector<std::uint32_t>& surf,
-                                            const std::vector<std::uint32_t>& ana) {
-            ++an.paths;
-            Verdict v = joinSurface(symbols, surf, form);
-            if (v == Verdict::ok) {
-                v = splitAnalysis(symbols, ana, lemma, tags);
-            }
-            if (v != Verdict::ok) {
-                an.count(v);
-                return;
-            }
-            makeLine();
-            if (lines.contains(line)) {
-                ++an.known;
-                return;
-            }
-            if (excludedLines.contains(line)) {
-                ++an.excluded;
-                return;
-            }
-            if (!generator.acceptsInput(ana)) {
-                ++an.refused;
-                return;
-            }
-            if (write()) {
-                ++an.written;
-            } else {
-                ++an.repeated;
-            }
-        });
-        report("analyser", an);
+        report("analyser", walkAnalyser(analyser, generator, excludedLines, symbols, line, out));
     }
-
-    std::fprintf(stderr, "%zu distinct forms, %zu distinct lemmas\n", forms.size(), lemmas.size());
-    if (file) {
-        if (writeFailed || !file->Commit()) {
-            std::fprintf(stderr, "lexicon-extract: %s\n", file->Error().c_str());
-            return 1;
-        }
-        return 0;
-    }
-    return tool::FinishStandardOutput("lexicon-extract", 0);
+    return out.finish();
 }
 
 } // namespace
