@@ -256,121 +256,144 @@ bool CAttributeLimit::Scan(const char* bytes, std::size_t size) {
     static_assert(kMostAttributes == 10000, "the message names the limit");
     const char* at = bytes;
     const char* const end = bytes + size;
-    const auto skip = [this](const char* until) {
-        state = State::kSkip;
-        skipEnd = until;
-        skipMatched = 0;
-    };
     while (at < end && !exceeded) {
         switch (state) {
-        case State::kText: {
-            // Text between tags is mostly short: a few bytes looked at before memchr.
-            const char* const near = at + std::min<std::ptrdiff_t>(16, end - at);
-            while (at < near && *at != '<') {
-                ++at;
-            }
-            if (at == near) {
-                const void* open = std::memchr(at, '<', static_cast<std::size_t>(end - at));
-                if (open == nullptr) {
-                    return true;
-                }
-                at = static_cast<const char*>(open);
-            }
-            ++at;
-            // The common tags at once: an end tag whose '>' is in these bytes, and the start
-            // of a start tag.
-            if (at < end && *at == '/') {
-                const void* close = std::memchr(at, '>', static_cast<std::size_t>(end - at));
-                if (close != nullptr) {
-                    at = static_cast<const char*>(close) + 1;
-                    break;
-                }
-            } else if (at < end && *at != '!' && *at != '?') {
-                state = State::kTag; // the name's first byte is part of the tag
-                attributes = 0;
-                break;
-            }
-            state = State::kOpen;
-            opening.clear();
+        case State::kText:
+            at = ScanText(at, end);
             break;
-        }
-        case State::kOpen: {
-            // Comments, CDATA sections, declarations, processing instructions and end tags
-            // are skipped; anything else opens a start tag.
-            const char c = *at;
-            if (opening.empty() && c != '!') {
-                if (c == '?' || c == '/') {
-                    skip(c == '?' ? "?>" : ">");
-                    ++at;
-                } else {
-                    state = State::kTag; // the name's first byte is part of the tag
-                    attributes = 0;
-                }
-                break;
-            }
-            opening += c;
-            ++at;
-            constexpr std::string_view comment = "!--";
-            constexpr std::string_view cdata = "![CDATA[";
-            if (opening == comment) {
-                skip("-->");
-            } else if (opening == cdata) {
-                skip("]]>");
-            } else if (!comment.starts_with(opening) && !cdata.starts_with(opening)) {
-                skip(">");
-                --at; // it may be the '>' itself
-            }
+        case State::kOpen:
+            at = ScanOpening(at, end);
             break;
-        }
         case State::kTag:
-            while (at < end && state == State::kTag && !exceeded) {
-                while (at < end && !kInTagSpecial[static_cast<unsigned char>(*at)]) {
-                    ++at; // names and blanks
-                }
-                if (at == end) {
-                    break;
-                }
-                const char c = *at++;
-                if (c == '"' || c == '\'') {
-                    state = State::kQuoted;
-                    quote = c;
-                } else if (c == '=') {
-                    exceeded = ++attributes > kMostAttributes;
-                } else if (c == '>') {
-                    state = State::kText;
-                }
-            }
+            at = ScanTag(at, end);
             break;
-        case State::kQuoted: {
-            const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
-            if (close == nullptr) {
-                return true;
-            }
-            at = static_cast<const char*>(close) + 1;
-            state = State::kTag;
+        case State::kQuoted:
+            at = ScanQuoted(at, end);
+            break;
+        case State::kSkip:
+            at = ScanSkipped(at, end);
             break;
         }
-        case State::kSkip: {
-            if (skipMatched == 0) {
-                const void* first = std::memchr(at, skipEnd[0], static_cast<std::size_t>(end - at));
-                if (first == nullptr) {
-                    return true;
-                }
-                at = static_cast<const char*>(first);
-            }
-            const char c = *at++;
-            if (c == skipEnd[skipMatched]) {
-                if (skipEnd[++skipMatched] == '\0') {
-                    state = State::kText;
-                }
-            } else if (!(skipMatched == 2 && c == skipEnd[0] && skipEnd[1] == skipEnd[0])) {
-                skipMatched = c == skipEnd[0] ? 1 : 0; // "--->" and "]]]>" end too
-            }
-            break;
-        }
+        if (at == nullptr) {
+            return true;
         }
     }
     return !exceeded;
+}
+
+void CAttributeLimit::Skip(const char* until) {
+    state = State::kSkip;
+    skipEnd = until;
+    skipMatched = 0;
+}
+
+const char* CAttributeLimit::ScanText(const char* at, const char* end) {
+    // Text between tags is mostly short: a few bytes looked at before memchr.
+    const char* const near = at + std::min<std::ptrdiff_t>(16, end - at);
+    while (at < near && *at != '<') {
+        ++at;
+    }
+    if (at == near) {
+        const void* open = std::memchr(at, '<', static_cast<std::size_t>(end - at));
+        if (open == nullptr) {
+            return nullptr;
+        }
+        at = static_cast<const char*>(open);
+    }
+    ++at;
+    // The common tags at once: an end tag whose '>' is in these bytes, and the start of a
+    // start tag.
+    if (at < end && *at == '/') {
+        const void* close = std::memchr(at, '>', static_cast<std::size_t>(end - at));
+        if (close != nullptr) {
+            return static_cast<const char*>(close) + 1;
+        }
+    } else if (at < end && *at != '!' && *at != '?') {
+        state = State::kTag; // the name's first byte is part of the tag
+        attributes = 0;
+        return at;
+    }
+    state = State::kOpen;
+    opening.clear();
+    return at;
+}
+
+const char* CAttributeLimit::ScanOpening(const char* at, const char* /*end*/) {
+    // Comments, CDATA sections, declarations, processing instructions and end tags are
+    // skipped; anything else opens a start tag.
+    const char c = *at;
+    if (opening.empty() && c != '!') {
+        if (c == '?' || c == '/') {
+            Skip(c == '?' ? "?>" : ">");
+            ++at;
+        } else {
+            state = State::kTag; // the name's first byte is part of the tag
+            attributes = 0;
+        }
+        return at;
+    }
+    opening += c;
+    ++at;
+    constexpr std::string_view comment = "!--";
+    constexpr std::string_view cdata = "![CDATA[";
+    if (opening == comment) {
+        Skip("-->");
+    } else if (opening == cdata) {
+        Skip("]]>");
+    } else if (!comment.starts_with(opening) && !cdata.starts_with(opening)) {
+        Skip(">");
+        --at; // it may be the '>' itself
+    }
+    return at;
+}
+
+const char* CAttributeLimit::ScanTag(const char* at, const char* end) {
+    while (at < end && state == State::kTag && !exceeded) {
+        while (at < end && !kInTagSpecial[static_cast<unsigned char>(*at)]) {
+            ++at; // names and blanks
+        }
+        if (at == end) {
+            break;
+        }
+        const char c = *at++;
+        if (c == '"' || c == '\'') {
+            state = State::kQuoted;
+            quote = c;
+        } else if (c == '=') {
+            exceeded = ++attributes > kMostAttributes;
+        } else if (c == '>') {
+            state = State::kText;
+        }
+    }
+    return at;
+}
+
+const char* CAttributeLimit::ScanQuoted(const char* at, const char* end) {
+    const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
+    if (close == nullptr) {
+        return nullptr;
+    }
+    state = State::kTag;
+    return static_cast<const char*>(close) + 1;
+}
+
+const char* CAttributeLimit::ScanSkipped(const char* at, const char* end) {
+    if (skipMatched == 0) {
+        const void* first = std::memchr(at, skipEnd[0], static_cast<std::size_t>(end - at));
+        if (first == nullptr) {
+            return nullptr;
+        }
+        at = static_cast<const char*>(first);
+    }
+    const char c = *at++;
+    if (c == skipEnd[skipMatched]) {
+        if (skipEnd[++skipMatched] == '\0') {
+            state = State::kText;
+        }
+    } else if (!(skipMatched == 2 && c == skipEnd[0] && skipEnd[1] == skipEnd[0])) {
+        skipMatched = c == skipEnd[0] ? 1 : 0; // "--->" and "]]]>" end too
+    }
+    return at;
 }
 
 xmlDocPtr ReadTree(const std::string& fileName, CErrors& errors) {

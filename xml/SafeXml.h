@@ -77,6 +77,15 @@ public:
 
 private:
     enum class State { kText, kOpen, kTag, kQuoted, kSkip };
+    // One step each of Scan, in the state it is named after: reads from `at` and returns
+    // where it stopped, or null when the bytes ran out before anything that matters.
+    const char* ScanText(const char* at, const char* end);
+    const char* ScanOpening(const char* at, const char* end);
+    const char* ScanTag(const char* at, const char* end);
+    const char* ScanQuoted(const char* at, const char* end);
+    const char* ScanSkipped(const char* at, const char* end);
+    void Skip(const char* until);
+
     State state = State::kText;
     char quote = 0;
     const char* skipEnd = nullptr; // what ends the markup being skipped: "-->", "?>", ">"
