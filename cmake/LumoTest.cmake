@@ -1,7 +1,7 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# lumo_add_test(NAME name SOURCES ... LIBS ... [QT])
+# lumo_add_test(NAME name SOURCES ... LIBS ... [QT] [PROPERTIES name value ...])
 # One executable per area; cases are discovered one by one so ctest lists them.
 # Fixtures reach the tests through LUMO_TEST_DATA_DIR (tests/ in the source tree) and
 # LUMO_SHARED_DATA_DIR (real-scale data beside the repository; tests skip when it is absent).
@@ -13,7 +13,7 @@ set(LUMO_TEST_ENVIRONMENT "HOME=${LUMO_TEST_HOME}" "XDG_CONFIG_HOME=${LUMO_TEST_
     "XDG_CACHE_HOME=${LUMO_TEST_HOME}/.cache" "XDG_DATA_HOME=${LUMO_TEST_HOME}/.local/share")
 
 function(lumo_add_test)
-    cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE lumo_options ${T_LIBS})
     target_compile_definitions(${T_NAME} PRIVATE
@@ -26,10 +26,11 @@ function(lumo_add_test)
         target_link_libraries(${T_NAME} PRIVATE lumo_ui_options Qt6::Test Qt6::Widgets GTest::gtest)
         set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
             "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu;${LUMO_TEST_ENVIRONMENT}")
-        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
     else()
         target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main)
         gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${LUMO_TEST_ENVIRONMENT}" TIMEOUT 300)
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${LUMO_TEST_ENVIRONMENT}" TIMEOUT 300
+            ${T_PROPERTIES})
     endif()
 endfunction()

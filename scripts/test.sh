@@ -17,8 +17,8 @@ configure() { # dir, extra cmake args...
     cmake -S . -B "$dir" -G Ninja -DLUMO_WERROR=ON "$@" > /dev/null
 }
 
-echo "== build"
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== build (the benchmarks too, so that they always compile)"
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"

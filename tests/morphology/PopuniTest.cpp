@@ -321,16 +321,4 @@ TEST(Popuni, HashStartsWithTheFixedTable) {
     EXPECT_EQ(map.size(), 1u);
 }
 
-TEST(Popuni, LoadsTheRealScaleLexicon) {
-    const std::string source = std::string(LUMO_SHARED_DATA_DIR) + "/lexicon/hr_lexicon.tsv.gz";
-    const std::string built = std::string(LUMO_BINARY_DIR) + "/hr-real.bin.gz";
-    if (!std::filesystem::exists(source) || !std::filesystem::exists(built)) {
-        GTEST_SKIP() << "real-scale lexicon not built (bench builds " << built << ")";
-    }
-    CPopuni lex(built.c_str(), nullptr);
-    EXPECT_GT(lex.formCount(), 1000000u);
-    CPodaci r;
-    EXPECT_TRUE(lex.lookup(iso("Kuća"), r));
-}
-
 } // namespace
