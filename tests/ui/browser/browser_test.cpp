@@ -1006,7 +1006,8 @@ TEST(BrowserStartup, DamagedDefaultDatabaseIsSaidOnceTheWindowIsUp) {
     QDir::setCurrent(previous);
 }
 
-// Not a check: a picture of the browser for a person to look at.
+// The picture of the browser for the README: the search's hits listed, the located record
+// selected, and its hint drawn over the tree.
 TEST_F(Browser, Screenshot) {
     const QString real = QStringLiteral(LUMO_SHARED_DATA_DIR "/eurovoc/eurovoc.xml.gz");
     const bool haveReal = QFileInfo::exists(real);
@@ -1014,12 +1015,24 @@ TEST_F(Browser, Screenshot) {
     form->resize(913, 630);
     Settle();
     Type(haveReal ? U("okoliš") : U("ka"));
-    form->locateRecord(haveReal ? 5211 : 240);
-    if (QTreeWidgetItem* item = treeView->currentItem()) {
-        HoverItem(item);
-    }
+    const int32_t located = haveReal ? 5211 : 240;
+    form->locateRecord(located);
+    QTreeWidgetItem* item = treeView->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(TEurovocWinForm::referenceOf(item), located);
+    HoverItem(item);
     Settle();
-    EXPECT_TRUE(form->grab().save(QStringLiteral(LUMO_BINARY_DIR "/browser.png")));
+    ASSERT_TRUE(hintFrame->isVisible());
+    EXPECT_EQ(form->shownHintId(), located);
+    EXPECT_GT(resultsView->model()->rowCount(), 0);
+
+    const QImage picture = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = picture.devicePixelRatio();
+    EXPECT_EQ(picture.size(), form->size() * ratio);
+    const QRect hint(hintFrame->mapTo(form.get(), QPoint(0, 0)) * ratio, hintFrame->size() * ratio);
+    EXPECT_EQ(picture.copy(hint),
+              hintFrame->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(picture.save(QStringLiteral(LUMO_BINARY_DIR "/browser.png")));
 }
 
 } // namespace
