@@ -31,7 +31,7 @@ Table readTree(const std::string& fileName);
 
 // What both readers share: a style property's text is cut at this many bytes, and "num" is
 // an optionally signed decimal integer and nothing else (0 otherwise).
-constexpr std::size_t maxValueBytes = 1u << 16;
+constexpr std::size_t kMaxValueBytes = 1u << 16;
 inline int32_t parseCount(const xmlChar* value) {
     if (!value) {
         return 0;

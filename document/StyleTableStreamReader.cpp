@@ -38,14 +38,14 @@ struct StyleTableReader::StreamState {
 
 namespace {
 
-using StyleTableReader::maxValueBytes;
+using StyleTableReader::kMaxValueBytes;
 using StyleTableReader::parseCount;
 using StyleTableReader::StreamState;
 
 // Documents nested this deep, or with text runs this long, meet limits of the tree builder:
 // the tree reader decides those.
-constexpr int32_t maxStreamDepth = 200;
-constexpr std::size_t maxStreamTextRun = std::size_t{4} << 20;
+constexpr int32_t kMaxStreamDepth = 200;
+constexpr std::size_t kMaxStreamTextRun = std::size_t{4} << 20;
 
 StreamState& state(void* user) {
     return *static_cast<StreamState*>(static_cast<xmlParserCtxtPtr>(user)->_private);
@@ -74,7 +74,7 @@ int32_t countOf(const xmlChar* num, std::size_t length) {
 // An element of plain name `localname` (checked by the caller) starts.
 void startPlain(StreamState& s, const xmlChar* localname, const xmlChar* num,
                 std::size_t numLength) {
-    if (s.depth >= maxStreamDepth) {
+    if (s.depth >= kMaxStreamDepth) {
         s.needTree = true;
         return;
     }
@@ -170,14 +170,14 @@ void otherNode(StreamState& s) {
 
 void addText(StreamState& s, const xmlChar* text, int length) {
     s.textRun += static_cast<std::size_t>(std::max(length, 0));
-    if (s.textRun > maxStreamTextRun) {
+    if (s.textRun > kMaxStreamTextRun) {
         s.needTree = true;
         return;
     }
     otherNode(s);
-    if (s.depth == 4 && s.property && s.value.size() < maxValueBytes && length > 0) {
+    if (s.depth == 4 && s.property && s.value.size() < kMaxValueBytes && length > 0) {
         s.value.append(reinterpret_cast<const char*>(text),
-                       std::min(static_cast<std::size_t>(length), maxValueBytes - s.value.size()));
+                       std::min(static_cast<std::size_t>(length), kMaxValueBytes - s.value.size()));
     }
 }
 

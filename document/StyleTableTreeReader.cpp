@@ -6,7 +6,7 @@
 
 namespace {
 
-using StyleTableReader::maxValueBytes;
+using StyleTableReader::kMaxValueBytes;
 using StyleTableReader::parseCount;
 
 bool named(const xmlNode* node, const char* name) {
@@ -15,11 +15,11 @@ bool named(const xmlNode* node, const char* name) {
 }
 
 // Text content of a node list with entity references replaced. The amount of text that
-// entities may produce is bounded (maxValueBytes), whatever the document declares.
-constexpr int maxEntityDepth = 8;
+// entities may produce is bounded (kMaxValueBytes), whatever the document declares.
+constexpr int kMaxEntityDepth = 8;
 
 void gatherText(xmlDoc* doc, const xmlNode* node, int depth, std::string& out) {
-    for (; node && out.size() < maxValueBytes; node = node->next) {
+    for (; node && out.size() < kMaxValueBytes; node = node->next) {
         switch (node->type) {
         case XML_TEXT_NODE:
         case XML_CDATA_SECTION_NODE:
@@ -28,7 +28,7 @@ void gatherText(xmlDoc* doc, const xmlNode* node, int depth, std::string& out) {
             }
             break;
         case XML_ENTITY_REF_NODE:
-            if (depth < maxEntityDepth) {
+            if (depth < kMaxEntityDepth) {
                 const xmlEntity* ent = xmlGetDocEntity(doc, node->name);
                 if (ent && ent->etype == XML_INTERNAL_GENERAL_ENTITY) {
                     gatherText(doc, ent->children, depth + 1, out);
@@ -39,8 +39,8 @@ void gatherText(xmlDoc* doc, const xmlNode* node, int depth, std::string& out) {
             break;
         }
     }
-    if (out.size() > maxValueBytes) {
-        out.resize(maxValueBytes);
+    if (out.size() > kMaxValueBytes) {
+        out.resize(kMaxValueBytes);
     }
 }
 

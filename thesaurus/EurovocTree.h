@@ -140,10 +140,10 @@ private:
     public:
         explicit RecordSlots(const std::vector<std::pair<int32_t, int32_t>>& positions);
         // The position of `id`, -1 when no record has it.
-        int32_t Find(int32_t id) const;
+        int32_t find(int32_t id) const;
 
     private:
-        std::size_t Home(int32_t id) const;
+        std::size_t home(int32_t id) const;
         int bits = 4;
         std::size_t mask = 0;
         std::vector<std::pair<int32_t, int32_t>> table;
@@ -151,14 +151,14 @@ private:
 
     // The steps of BuildHierarchy. Fills `index`, reports records that replace an earlier one
     // with the same Id, and returns the (Id, position) pairs in Id order.
-    std::vector<std::pair<int32_t, int32_t>> IndexRecords();
+    std::vector<std::pair<int32_t, int32_t>> indexRecords();
     // Reports and clears every reference to no record; returns each record's parent position.
-    std::vector<std::size_t> ValidateReferences(const RecordSlots& slots);
+    std::vector<std::size_t> validateReferences(const RecordSlots& slots);
     // Cuts every `bt` loop at the record that closes it, which goes to the top level.
-    void BreakCycles(const std::vector<std::pair<int32_t, int32_t>>& positions,
+    void breakCycles(const std::vector<std::pair<int32_t, int32_t>>& positions,
                      const RecordSlots& slots, std::vector<std::size_t>& parents);
-    void BreakCycle(std::vector<std::size_t>& parents, std::size_t closing);
-    void LinkChildren(const std::vector<std::size_t>& parents);
+    void breakCycle(std::vector<std::size_t>& parents, std::size_t closing);
+    void linkChildren(const std::vector<std::size_t>& parents);
 
     struct SearchEntry {
         const std::string* text;  // a displayText or an ufDisplayTexts entry

@@ -15,14 +15,14 @@ void CEurovocTree::BuildHierarchy() {
     if (nodes.empty()) {
         nodes.emplace_back();
     }
-    const std::vector<std::pair<int32_t, int32_t>> positions = IndexRecords();
+    const std::vector<std::pair<int32_t, int32_t>> positions = indexRecords();
     const RecordSlots slots(positions);
-    std::vector<std::size_t> parents = ValidateReferences(slots);
-    BreakCycles(positions, slots, parents);
-    LinkChildren(parents);
+    std::vector<std::size_t> parents = validateReferences(slots);
+    breakCycles(positions, slots, parents);
+    linkChildren(parents);
 }
 
-std::vector<std::pair<int32_t, int32_t>> CEurovocTree::IndexRecords() {
+std::vector<std::pair<int32_t, int32_t>> CEurovocTree::indexRecords() {
     // Built from a sorted list and inserted in order (constant time each); a later record
     // with the same Id replaces an earlier one, and the root's -1 always wins.
     std::vector<std::pair<int32_t, int32_t>> sorted;
@@ -73,7 +73,7 @@ CEurovocTree::RecordSlots::RecordSlots(const std::vector<std::pair<int32_t, int3
     mask = (std::size_t{1} << bits) - 1;
     table.assign(mask + 1, {0, -1});
     for (const auto& entry : positions) {
-        std::size_t at = Home(entry.first);
+        std::size_t at = home(entry.first);
         while (table[at].second != -1) {
             at = (at + 1) & mask;
         }
@@ -81,20 +81,20 @@ CEurovocTree::RecordSlots::RecordSlots(const std::vector<std::pair<int32_t, int3
     }
 }
 
-int32_t CEurovocTree::RecordSlots::Find(int32_t id) const {
-    for (std::size_t at = Home(id);; at = (at + 1) & mask) {
+int32_t CEurovocTree::RecordSlots::find(int32_t id) const {
+    for (std::size_t at = home(id);; at = (at + 1) & mask) {
         if (table[at].second == -1 || table[at].first == id) {
             return table[at].second;
         }
     }
 }
 
-std::size_t CEurovocTree::RecordSlots::Home(int32_t id) const {
+std::size_t CEurovocTree::RecordSlots::home(int32_t id) const {
     const uint64_t key = static_cast<uint32_t>(id);
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
 }
 
-std::vector<std::size_t> CEurovocTree::ValidateReferences(const RecordSlots& slots) {
+std::vector<std::size_t> CEurovocTree::validateReferences(const RecordSlots& slots) {
     std::vector<std::size_t> parents(nodes.size(), 0);
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         CNode& node = nodes[i];
@@ -103,7 +103,7 @@ std::vector<std::size_t> CEurovocTree::ValidateReferences(const RecordSlots& slo
             if (ref == -1) {
                 return -1;
             }
-            const int32_t at = slots.Find(ref);
+            const int32_t at = slots.find(ref);
             if (at < 0) {
                 std::fprintf(stderr,
                              "U zapisu %06d polje %s je %06d, a zapis %06d nije definiran.\n",
@@ -132,7 +132,7 @@ std::vector<std::size_t> CEurovocTree::ValidateReferences(const RecordSlots& slo
     return parents;
 }
 
-void CEurovocTree::BreakCycle(std::vector<std::size_t>& parents, std::size_t closing) {
+void CEurovocTree::breakCycle(std::vector<std::size_t>& parents, std::size_t closing) {
     CNode& node = nodes[closing];
     std::fprintf(stderr,
                  "U zapisu %06d polje BT je %06d, a time se zatvara petlja; zapis %06d "
@@ -142,7 +142,7 @@ void CEurovocTree::BreakCycle(std::vector<std::size_t>& parents, std::size_t clo
     parents[closing] = 0;
 }
 
-void CEurovocTree::BreakCycles(const std::vector<std::pair<int32_t, int32_t>>& positions,
+void CEurovocTree::breakCycles(const std::vector<std::pair<int32_t, int32_t>>& positions,
                                const RecordSlots& slots, std::vector<std::size_t>& parents) {
     // Records the index names form a forest once every loop among them is cut, each at the
     // record read last of its loop. `walk[i]` is the record whose walk up first met i.
@@ -169,7 +169,7 @@ void CEurovocTree::BreakCycles(const std::vector<std::pair<int32_t, int32_t>>& p
         for (std::size_t member = parents[at]; member != at; member = parents[member]) {
             closing = std::max(closing, member);
         }
-        BreakCycle(parents, closing);
+        breakCycle(parents, closing);
     }
     // A record the index does not name shows the subtree of the record that does, so a view
     // can still loop through it. One depth-first walk over what a view shows finds those
@@ -194,9 +194,9 @@ void CEurovocTree::BreakCycles(const std::vector<std::pair<int32_t, int32_t>>& p
         }
         const std::size_t child = below[at][next++];
         const std::size_t shown =
-            hidden[child] ? static_cast<std::size_t>(slots.Find(nodes[child].id)) : child;
+            hidden[child] ? static_cast<std::size_t>(slots.find(nodes[child].id)) : child;
         if (state[shown] == kOnWalk) {
-            BreakCycle(parents, child);
+            breakCycle(parents, child);
         } else if (state[shown] == kUnseen) {
             state[shown] = kOnWalk;
             stack.emplace_back(shown, 0);
@@ -204,7 +204,7 @@ void CEurovocTree::BreakCycles(const std::vector<std::pair<int32_t, int32_t>>& p
     }
 }
 
-void CEurovocTree::LinkChildren(const std::vector<std::size_t>& parents) {
+void CEurovocTree::linkChildren(const std::vector<std::size_t>& parents) {
     // Each node's children in record order, every list sized once.
     std::vector<uint32_t> childCounts(nodes.size(), 0);
     for (std::size_t i = 1; i < nodes.size(); ++i) {

@@ -259,19 +259,19 @@ bool CAttributeLimit::Scan(const char* bytes, std::size_t size) {
     while (at < end && !exceeded) {
         switch (state) {
         case State::kText:
-            at = ScanText(at, end);
+            at = scanText(at, end);
             break;
         case State::kOpen:
-            at = ScanOpening(at, end);
+            at = scanOpening(at, end);
             break;
         case State::kTag:
-            at = ScanTag(at, end);
+            at = scanTag(at, end);
             break;
         case State::kQuoted:
-            at = ScanQuoted(at, end);
+            at = scanQuoted(at, end);
             break;
         case State::kSkip:
-            at = ScanSkipped(at, end);
+            at = scanSkipped(at, end);
             break;
         }
         if (at == nullptr) {
@@ -281,13 +281,13 @@ bool CAttributeLimit::Scan(const char* bytes, std::size_t size) {
     return !exceeded;
 }
 
-void CAttributeLimit::Skip(const char* until) {
+void CAttributeLimit::skip(const char* until) {
     state = State::kSkip;
     skipEnd = until;
     skipMatched = 0;
 }
 
-const char* CAttributeLimit::ScanText(const char* at, const char* end) {
+const char* CAttributeLimit::scanText(const char* at, const char* end) {
     // Text between tags is mostly short: a few bytes looked at before memchr.
     const char* const near = at + std::min<std::ptrdiff_t>(16, end - at);
     while (at < near && *at != '<') {
@@ -318,13 +318,13 @@ const char* CAttributeLimit::ScanText(const char* at, const char* end) {
     return at;
 }
 
-const char* CAttributeLimit::ScanOpening(const char* at, const char* /*end*/) {
+const char* CAttributeLimit::scanOpening(const char* at, const char* /*end*/) {
     // Comments, CDATA sections, declarations, processing instructions and end tags are
     // skipped; anything else opens a start tag.
     const char c = *at;
     if (opening.empty() && c != '!') {
         if (c == '?' || c == '/') {
-            Skip(c == '?' ? "?>" : ">");
+            skip(c == '?' ? "?>" : ">");
             ++at;
         } else {
             state = State::kTag; // the name's first byte is part of the tag
@@ -337,17 +337,17 @@ const char* CAttributeLimit::ScanOpening(const char* at, const char* /*end*/) {
     constexpr std::string_view comment = "!--";
     constexpr std::string_view cdata = "![CDATA[";
     if (opening == comment) {
-        Skip("-->");
+        skip("-->");
     } else if (opening == cdata) {
-        Skip("]]>");
+        skip("]]>");
     } else if (!comment.starts_with(opening) && !cdata.starts_with(opening)) {
-        Skip(">");
+        skip(">");
         --at; // it may be the '>' itself
     }
     return at;
 }
 
-const char* CAttributeLimit::ScanTag(const char* at, const char* end) {
+const char* CAttributeLimit::scanTag(const char* at, const char* end) {
     while (at < end && state == State::kTag && !exceeded) {
         while (at < end && !kInTagSpecial[static_cast<unsigned char>(*at)]) {
             ++at; // names and blanks
@@ -368,7 +368,7 @@ const char* CAttributeLimit::ScanTag(const char* at, const char* end) {
     return at;
 }
 
-const char* CAttributeLimit::ScanQuoted(const char* at, const char* end) {
+const char* CAttributeLimit::scanQuoted(const char* at, const char* end) {
     const void* close = std::memchr(at, quote, static_cast<std::size_t>(end - at));
     if (close == nullptr) {
         return nullptr;
@@ -377,7 +377,7 @@ const char* CAttributeLimit::ScanQuoted(const char* at, const char* end) {
     return static_cast<const char*>(close) + 1;
 }
 
-const char* CAttributeLimit::ScanSkipped(const char* at, const char* end) {
+const char* CAttributeLimit::scanSkipped(const char* at, const char* end) {
     if (skipMatched == 0) {
         const void* first = std::memchr(at, skipEnd[0], static_cast<std::size_t>(end - at));
         if (first == nullptr) {

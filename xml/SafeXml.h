@@ -79,12 +79,12 @@ private:
     enum class State { kText, kOpen, kTag, kQuoted, kSkip };
     // One step each of Scan, in the state it is named after: reads from `at` and returns
     // where it stopped, or null when the bytes ran out before anything that matters.
-    const char* ScanText(const char* at, const char* end);
-    const char* ScanOpening(const char* at, const char* end);
-    const char* ScanTag(const char* at, const char* end);
-    const char* ScanQuoted(const char* at, const char* end);
-    const char* ScanSkipped(const char* at, const char* end);
-    void Skip(const char* until);
+    const char* scanText(const char* at, const char* end);
+    const char* scanOpening(const char* at, const char* end);
+    const char* scanTag(const char* at, const char* end);
+    const char* scanQuoted(const char* at, const char* end);
+    const char* scanSkipped(const char* at, const char* end);
+    void skip(const char* until);
 
     State state = State::kText;
     char quote = 0;

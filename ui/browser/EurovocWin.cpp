@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds defaultHintDelay{1500};
+constexpr std::chrono::milliseconds kDefaultHintDelay{1500};
 constexpr int minHintHeight = 50;
 constexpr int maxHintHeight = 300;
 constexpr int progressBarHeight = 17;
@@ -255,7 +255,7 @@ void TEurovocWinForm::buildHintAndDialogs() {
 
     Timer = new TTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(defaultHintDelay);
+    Timer->setInterval(kDefaultHintDelay);
 }
 
 void TEurovocWinForm::connectMenus() {

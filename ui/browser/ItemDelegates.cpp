@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int resultColumnWidth = 1200;
+constexpr int kResultColumnWidth = 1200;
 
 } // namespace
 
@@ -42,7 +42,7 @@ QRect HitLabelRect(const QRect& row) {
 
 QSize TResultsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int h = std::max(recordImageSize + 2, option.fontMetrics.height() + 3);
-    return QSize(resultColumnWidth, h);
+    return QSize(kResultColumnWidth, h);
 }
 
 void TResultsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
