@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/FlatTable.h"
 #include "util/Progress.h"
 
 #include <cstdint>
@@ -133,9 +134,8 @@ protected:
     void FinishLoad(const ProgressFunction& progress, int32_t steps, int32_t calls);
 
 private:
-    // Record Id to position, in an open-addressing table at most half full: every reference
-    // is looked up while the hierarchy is built, and this answers in about one probe where a
-    // binary search takes ~15 branches. A slot of -1 marks an empty entry.
+    // Record Id to position: every reference is looked up while the hierarchy is built, and
+    // the flat table answers in about one probe where a binary search takes ~15 branches.
     class RecordSlots {
     public:
         explicit RecordSlots(const std::vector<std::pair<int32_t, int32_t>>& positions);
@@ -143,10 +143,14 @@ private:
         int32_t find(int32_t id) const;
 
     private:
-        std::size_t home(int32_t id) const;
-        int bits = 4;
-        std::size_t mask = 0;
-        std::vector<std::pair<int32_t, int32_t>> table;
+        // (Id, position); a position of -1 marks a free entry.
+        using Entry = std::pair<int32_t, int32_t>;
+        struct Traits {
+            static Entry Free() { return {0, -1}; }
+            static bool IsFree(const Entry& e) { return e.second == -1; }
+            std::uint64_t HashOf(const Entry& e) const { return static_cast<uint32_t>(e.first); }
+        };
+        util::CFlatTable<Entry, Traits> table;
     };
 
     // The steps of BuildHierarchy. Fills `index`, reports records that replace an earlier one

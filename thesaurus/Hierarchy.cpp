@@ -66,32 +66,20 @@ std::vector<std::pair<int32_t, int32_t>> CEurovocTree::indexRecords() {
     return sorted;
 }
 
-CEurovocTree::RecordSlots::RecordSlots(const std::vector<std::pair<int32_t, int32_t>>& positions) {
-    while ((std::size_t{1} << bits) < positions.size() * 2) {
-        ++bits;
-    }
-    mask = (std::size_t{1} << bits) - 1;
-    table.assign(mask + 1, {0, -1});
-    for (const auto& entry : positions) {
-        std::size_t at = home(entry.first);
-        while (table[at].second != -1) {
-            at = (at + 1) & mask;
-        }
-        table[at] = entry;
+CEurovocTree::RecordSlots::RecordSlots(const std::vector<std::pair<int32_t, int32_t>>& positions)
+    : table(Traits(), positions.size()) {
+    // The Ids are distinct: each takes a free entry.
+    for (const Entry& entry : positions) {
+        bool added = false;
+        table.findOrAdd(
+            static_cast<uint32_t>(entry.first), [](const Entry&) { return false; }, added) = entry;
     }
 }
 
 int32_t CEurovocTree::RecordSlots::find(int32_t id) const {
-    for (std::size_t at = home(id);; at = (at + 1) & mask) {
-        if (table[at].second == -1 || table[at].first == id) {
-            return table[at].second;
-        }
-    }
-}
-
-std::size_t CEurovocTree::RecordSlots::home(int32_t id) const {
-    const uint64_t key = static_cast<uint32_t>(id);
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
+    const Entry* e =
+        table.find(static_cast<uint32_t>(id), [id](const Entry& x) { return x.first == id; });
+    return e ? e->second : -1;
 }
 
 std::vector<std::size_t> CEurovocTree::validateReferences(const RecordSlots& slots) {

@@ -16,9 +16,10 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 std::string WorkFile(const std::string& name, const std::string& content) {
+    // Under this build and per case: cases run in processes of their own, side by side.
     const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("lumo-safexml-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::path(LUMO_BINARY_DIR) / "test-work" /
+        ("safexml-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << content;

@@ -1,90 +1,72 @@
 #pragma once
 
+#include "util/FlatTable.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A set of strings kept in one byte pool with an open-addressing table of offsets: a million
-// forms take tens of megabytes instead of the hundreds a node-based set would.
+// A set of strings kept in one byte pool, the table holding offsets into it: a million forms
+// take tens of megabytes instead of the hundreds a node-based set would.
 class StringSet {
+    // Whether the string at an offset in the pool is `s`.
+    struct Holding {
+        const std::vector<char>& pool;
+        std::string_view s;
+        bool operator()(std::uint32_t offset) const { return std::string_view(&pool[offset]) == s; }
+    };
+
 public:
-    StringSet() : slots(1u << 16, empty) {}
+    StringSet() : table(Traits{&pool}, std::size_t{1} << 15) {}
+    StringSet(const StringSet&) = delete; // the table refers to the pool
+    StringSet& operator=(const StringSet&) = delete;
 
     // True when the string was new.
     bool insert(std::string_view s) {
-        if ((count + 1) * 4 > slots.size() * 3) {
-            grow();
+        bool added = false;
+        std::uint32_t& entry = table.findOrAdd(util::HashBytes(s), Holding{pool, s}, added);
+        if (added) {
+            entry = static_cast<std::uint32_t>(pool.size());
+            pool.insert(pool.end(), s.begin(), s.end());
+            pool.push_back('\0');
         }
-        std::size_t i = find(s);
-        if (slots[i] != empty) {
-            return false;
-        }
-        slots[i] = static_cast<std::uint32_t>(pool.size());
-        pool.insert(pool.end(), s.begin(), s.end());
-        pool.push_back('\0');
-        ++count;
-        return true;
+        return added;
     }
 
-    bool contains(std::string_view s) const { return slots[find(s)] != empty; }
-    std::size_t size() const { return count; }
+    bool contains(std::string_view s) const {
+        return table.find(util::HashBytes(s), Holding{pool, s}) != nullptr;
+    }
+    std::size_t size() const { return table.size(); }
 
 private:
-    static constexpr std::uint32_t empty = 0xFFFFFFFFu;
-
-    static std::uint64_t hash(std::string_view s) {
-        std::uint64_t h = 1469598103934665603ull; // FNV-1a
-        for (unsigned char c : s) {
-            h = (h ^ c) * 1099511628211ull;
+    struct Traits {
+        const std::vector<char>* pool;
+        static std::uint32_t Free() { return 0xFFFFFFFFu; }
+        static bool IsFree(std::uint32_t offset) { return offset == 0xFFFFFFFFu; }
+        std::uint64_t HashOf(std::uint32_t offset) const {
+            return util::HashBytes(std::string_view(pool->data() + offset));
         }
-        return h;
-    }
-
-    std::string_view at(std::uint32_t offset) const { return std::string_view(&pool[offset]); }
-
-    std::size_t find(std::string_view s) const {
-        std::size_t mask = slots.size() - 1;
-        std::size_t i = hash(s) & mask;
-        while (slots[i] != empty && at(slots[i]) != s) {
-            i = (i + 1) & mask;
-        }
-        return i;
-    }
-
-    void grow() {
-        std::vector<std::uint32_t> old(slots.size() * 2, empty);
-        old.swap(slots);
-        std::size_t mask = slots.size() - 1;
-        for (std::uint32_t offset : old) {
-            if (offset == empty) {
-                continue;
-            }
-            std::size_t i = hash(at(offset)) & mask;
-            while (slots[i] != empty) {
-                i = (i + 1) & mask;
-            }
-            slots[i] = offset;
-        }
-    }
+    };
 
     std::vector<char> pool;
-    std::vector<std::uint32_t> slots;
-    std::size_t count = 0;
+    util::CFlatTable<std::uint32_t, Traits> table;
 };
 
-// A set of 64-bit hashes of strings (open addressing, 0 marks a free slot): tells repeated
-// lines apart at 8 bytes a line. Two different lines of a few million share a hash with a
-// chance of about one in a million million.
+// A set of 64-bit hashes of strings (0 marks a free entry): tells repeated lines apart at
+// 8 bytes a line. Two different lines of a few million share a hash with a chance of about
+// one in a million million.
 class HashSet {
+    struct Same {
+        std::uint64_t h;
+        bool operator()(std::uint64_t entry) const { return entry == h; }
+    };
+
 public:
-    HashSet() : slots(1u << 16, 0) {}
+    HashSet() : table(Traits(), std::size_t{1} << 15) {}
 
     static std::uint64_t hashOf(std::string_view s) {
-        std::uint64_t h = 1469598103934665603ull; // FNV-1a, then the splitmix64 finaliser
-        for (unsigned char c : s) {
-            h = (h ^ c) * 1099511628211ull;
-        }
+        std::uint64_t h = util::HashBytes(s); // then the splitmix64 finaliser
         h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
         h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
         h ^= h >> 31;
@@ -93,46 +75,26 @@ public:
 
     // True when the string was new.
     bool insert(std::string_view s) {
-        if ((count + 1) * 4 > slots.size() * 3) {
-            grow();
-        }
-        std::uint64_t h = hashOf(s);
-        std::size_t i = find(h);
-        if (slots[i] == h) {
-            return false;
-        }
-        slots[i] = h;
-        ++count;
-        return true;
+        const std::uint64_t h = hashOf(s);
+        bool added = false;
+        std::uint64_t& entry = table.findOrAdd(h, Same{h}, added);
+        entry = h;
+        return added;
     }
 
     bool contains(std::string_view s) const {
-        std::uint64_t h = hashOf(s);
-        return slots[find(h)] == h;
+        const std::uint64_t h = hashOf(s);
+        return table.find(h, Same{h}) != nullptr;
     }
 
-    std::size_t size() const { return count; }
+    std::size_t size() const { return table.size(); }
 
 private:
-    std::size_t find(std::uint64_t h) const {
-        std::size_t mask = slots.size() - 1;
-        std::size_t i = static_cast<std::size_t>(h) & mask;
-        while (slots[i] != 0 && slots[i] != h) {
-            i = (i + 1) & mask;
-        }
-        return i;
-    }
+    struct Traits {
+        static std::uint64_t Free() { return 0; }
+        static bool IsFree(std::uint64_t h) { return h == 0; }
+        std::uint64_t HashOf(std::uint64_t h) const { return h; }
+    };
 
-    void grow() {
-        std::vector<std::uint64_t> old(slots.size() * 2, 0);
-        old.swap(slots);
-        for (std::uint64_t h : old) {
-            if (h != 0) {
-                slots[find(h)] = h;
-            }
-        }
-    }
-
-    std::vector<std::uint64_t> slots;
-    std::size_t count = 0;
+    util::CFlatTable<std::uint64_t, Traits> table;
 };

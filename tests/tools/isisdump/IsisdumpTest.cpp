@@ -23,8 +23,9 @@ class IsisdumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("lumo-isisdump-" + std::to_string(counter++) + "-" +
+        // Under this build: another checkout's suite may run the same case at the same time.
+        dir = fs::path(LUMO_BINARY_DIR) / "test-work" /
+              ("isisdump-" + std::to_string(counter++) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
