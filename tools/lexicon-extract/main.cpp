@@ -217,16 +217,12 @@ public:
                      lemmas.size());
         if (file) {
             if (failed || !file->Commit()) {
-                std::fprintf(stderr, "lexicon-extract: write failed: %s\n", file->Error().c_str());
+                std::fprintf(stderr, "lexicon-extract: %s\n", file->Error().c_str());
                 return 1;
             }
             return 0;
         }
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-            std::fprintf(stderr, "lexicon-extract: write failed\n");
-            return 1;
-        }
-        return 0;
+        return tool::FinishStandardOutput("lexicon-extract", 0);
     }
 
 private:
