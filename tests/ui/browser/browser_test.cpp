@@ -872,7 +872,7 @@ TEST_F(Browser, HintLinkClickLeavesTheFocusInTheSearchBox) {
     HoverItem(treeView->currentItem());
     ASSERT_TRUE(hintFrame->isVisible());
     ClickLastHintLink();
-    QTest::qWait(10);
+    Settle();
     EXPECT_EQ(TEurovocWinForm::referenceOf(treeView->currentItem()), 220);
     EXPECT_FALSE(hintFrame->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), typing);

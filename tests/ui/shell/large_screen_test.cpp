@@ -86,7 +86,7 @@ protected:
         }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->mainForm.get()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->browser.get()));
-        QTest::qWait(20);
+        Settle();
     }
     void TearDown() override {
         windows.reset();
@@ -147,7 +147,7 @@ TEST_F(LargeScreen, TheTextKeepsAReadableShareBesideTheWordLists) {
     EXPECT_NEAR(double(forms->width()) / lemmas->width(), 159.0 / 163.0, 0.05);
     // Where there is room again, the lists have their own widths.
     windows->mainForm->resize(790, windows->mainForm->height());
-    QTest::qWait(10);
+    Settle();
     EXPECT_EQ(forms->width(), 159);
     EXPECT_EQ(lemmas->width(), 163);
     // Widths the user drags the lists to are theirs from then on.
@@ -161,7 +161,7 @@ TEST_F(LargeScreen, TheTextKeepsAReadableShareBesideTheWordLists) {
     ASSERT_GE(dragged, 163 + 29);
     ASSERT_LE(draggedForms, 159 - 29);
     windows->mainForm->resize(780, windows->mainForm->height());
-    QTest::qWait(10);
+    Settle();
     EXPECT_EQ(forms->width(), draggedForms);
     EXPECT_EQ(lemmas->width(), dragged);
 }

@@ -186,17 +186,17 @@ TEST(SideBySide, PlacedAgainOnceTheFramesAreKnown) {
         reframe(w, Qt::Window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
-    QTest::qWait(20);
+    Settle();
     ASSERT_NE(left.frameGeometry().size(), left.size()) << "no frame to test with";
     EXPECT_TRUE(available.contains(left.frameGeometry()));
     EXPECT_TRUE(available.contains(right.frameGeometry()));
     EXPECT_EQ(right.frameGeometry().left(), left.frameGeometry().right() + 1);
     // The user's size stays.
     left.resize(200, 150);
-    QTest::qWait(20);
+    Settle();
     reframe(&right, Qt::Window | Qt::FramelessWindowHint);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&right));
-    QTest::qWait(20);
+    Settle();
     EXPECT_EQ(left.size(), QSize(200, 150));
 }
 
