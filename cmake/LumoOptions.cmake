@@ -5,6 +5,12 @@ target_compile_options(lumo_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow 
 if(LUMO_WERROR)
     target_compile_options(lumo_options INTERFACE -Werror)
 endif()
+# GCC 12 at -O3 reports overlapping copies inside std::string's operator+ that cannot happen
+# (GCC bug 105329); the warning stays on for every other compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(lumo_options INTERFACE -Wno-restrict)
+endif()
 if(LUMO_SANITIZE)
     target_compile_options(lumo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
