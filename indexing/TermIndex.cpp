@@ -525,20 +525,31 @@ struct CTermIndex::Builder {
                                   index.qualifierPool.end());
         entry.qualifierCount =
             static_cast<uint32_t>(index.qualifierPool.size()) - entry.qualifierBegin;
-        // A single word standing for a descriptor of several ("pomoć" for "gospodarska
-        // potpora", "stručnjak" for "samozaposlena osoba") is corroborated by a word of the
-        // descriptor's own term in its paragraph; a name ("Jadran") needs none.
+        // A UF or non-descriptor standing for a descriptor of several words ("pomoć" for
+        // "gospodarska potpora", "applicable law" for "private international law") is
+        // corroborated by another word of the descriptor's own term in its paragraph; a name
+        // ("Jadran") needs none.
         entry.contextBegin = static_cast<uint32_t>(index.qualifierPool.size());
         const auto own = ownTerms.find(from.descriptor);
-        if (realWords == 1 && entry.kind != CTermIndex::own && !entry.capitalised &&
-            own != ownTerms.end() && own->second->count > 1) {
+        if (entry.kind != CTermIndex::own && !entry.capitalised && own != ownTerms.end() &&
+            own->second->count > 1) {
+            auto inTerm = [&](uint32_t key) {
+                return std::any_of(words.begin(), words.end(), [&](Keys w) {
+                    const auto b = keyPool.begin() + w.begin;
+                    return std::find(b, b + w.count, key) != b + w.count;
+                });
+            };
+            bool shared = false;
             for (uint32_t w = own->second->begin; w < own->second->begin + own->second->count;
                  ++w) {
+                const Keys ofWord = wordKeys[termWords[w]];
+                shared = shared || std::any_of(keyPool.begin() + ofWord.begin,
+                                               keyPool.begin() + ofWord.begin + ofWord.count,
+                                               [&](uint32_t key) { return inTerm(key); });
                 // Short words ("of", "i", "za") are in every paragraph: no corroboration.
                 if (wordIds.text(termWords[w]).size() <= 4) {
                     continue;
                 }
-                const Keys ofWord = wordKeys[termWords[w]];
                 index.qualifierPool.insert(index.qualifierPool.end(),
                                            keyPool.begin() + ofWord.begin,
                                            keyPool.begin() + ofWord.begin + ofWord.count);
@@ -547,18 +558,17 @@ struct CTermIndex::Builder {
             index.qualifierPool.erase(std::unique(index.qualifierPool.begin() + entry.contextBegin,
                                                   index.qualifierPool.end()),
                                       index.qualifierPool.end());
-            // The word itself ("limitation" of "limitation of legal proceedings") is no
-            // corroboration of itself.
-            const Keys self = words.front();
+            // Its own words ("limitation" of "limitation of legal proceedings", "law" of
+            // "applicable law") are no corroboration of themselves.
             index.qualifierPool.erase(
-                std::remove_if(
-                    index.qualifierPool.begin() + entry.contextBegin, index.qualifierPool.end(),
-                    [&](uint32_t key) {
-                        return std::find(keyPool.begin() + self.begin,
-                                         keyPool.begin() + self.begin + self.count,
-                                         key) != keyPool.begin() + self.begin + self.count;
-                    }),
+                std::remove_if(index.qualifierPool.begin() + entry.contextBegin,
+                               index.qualifierPool.end(), inTerm),
                 index.qualifierPool.end());
+            // A UF of several words sharing none with the own term is a synonym on its own
+            // ("cjeloživotno učenje"); one sharing a word names the concept loosely.
+            if (realWords > 1 && !shared) {
+                index.qualifierPool.resize(entry.contextBegin);
+            }
         }
         entry.contextCount = static_cast<uint32_t>(index.qualifierPool.size()) - entry.contextBegin;
         index.termList.push_back(entry);
