@@ -17,6 +17,7 @@ constexpr double kAmbiguousWeight = 0.7;
 constexpr double kAmountWeight = 0.25;
 constexpr double kNamedWeight = 0.4;
 constexpr double kAloneWeight = 0.5;
+constexpr double kCompoundWeight = 0.4;
 
 bool IsWord(const CXmlTree::CData& data) {
     return data.type == CXmlTree::knownWord || data.type == CXmlTree::unknownWord;
@@ -114,6 +115,13 @@ bool EnglishFunctionWord(std::string_view lower) {
                          "were", "will", "with",  "would", "you",   "your",   "which", "who"});
 }
 
+// English names of peoples and their languages are capitalised adjectives: "German law" is
+// law, while "Source form" or "Larger Work" is a defined name.
+bool EnglishDemonym(std::string_view lower) {
+    return lower.ends_with("an") || lower.ends_with("ish") || lower.ends_with("ese") ||
+           lower.ends_with("ch") || lower.ends_with("ic") || lower.ends_with("i");
+}
+
 // A verb's lemma is its infinitive.
 bool VerbLemma(std::string_view lemma) {
     return lemma.size() > 3 && (lemma.ends_with("ti") || lemma.ends_with("\xe6i")); // "ći"
@@ -163,9 +171,16 @@ protected:
             word.afterNumber = afterNumber;
             word.previous = previousWord;
             word.quoted = quoted;
+            word.compound = hyphenJoin;
+            word.afterName = afterName;
+            if (hyphenJoin && !words.empty() && !words.back().comma) {
+                words.back().compound = true;
+            }
             const std::string_view text = data.text;
             word.capital = !Small(text[0]);
             word.capitals = CTermIndex::InCapitals(text);
+            afterName = word.capital && !word.capitals && !sentenceStart && data.dictEntry &&
+                        !EnglishDemonym(data.dictEntry->first);
             capitalWords += word.capitals ? 1 : 0;
             ++blockWords;
             if (text.size() > 3) {
@@ -177,10 +192,18 @@ protected:
             afterNumber = IsDigit(text[0]);
             previousWord = afterNumber ? nullptr : data.dictEntry;
             lastSpace = false;
+            lastWord = true;
+            hyphenJoin = false;
             endsSentence = false;
             return;
         }
         const char c = data.text.empty() ? '\0' : data.text[0];
+        // "no-charge", "royalty-free": a word joined to another by a hyphen is part of it.
+        hyphenJoin = c == '-' && lastWord && data.text.size() == 1;
+        lastWord = false;
+        if (!IsSpace(c) && c != '"') {
+            afterName = false;
+        }
         if (!IsSpace(c)) {
             endsSentence = c == '.' || c == '!' || c == '?';
         }
@@ -231,6 +254,8 @@ private:
         const CDict::FormEntry* previous = nullptr; // the word just before it, if any
         bool quoted = false;
         bool comma = false;
+        bool compound = false;  // joined to a neighbour by a hyphen
+        bool afterName = false; // just after a capitalised word inside a sentence
     };
     struct Token {
         const CXmlTree::CNode* node;
@@ -458,6 +483,9 @@ private:
         afterNumber = false;
         previousWord = nullptr;
         lastSpace = false;
+        lastWord = false;
+        hyphenJoin = false;
+        afterName = false;
         quoted = false;
         endsSentence = false;
     }
@@ -593,6 +621,11 @@ private:
             const Word& word = matched[static_cast<std::size_t>(j)];
             named = named || (!word.comma && ReadingOf(word, false) == 2);
         }
+        // Without lemmas (English) a word after a capitalised one inside a sentence heads a
+        // name or defined term: "Object form", "Larger Work".
+        named = named || (count == 1 && !index.matchesLemmas() && firstWord.afterName &&
+                          !capitalBlock && !firstWord.sentenceStart);
+        const bool compound = count == 1 && firstWord.compound;
         const bool amount =
             count == 1 &&
             (firstWord.afterNumber || (firstWord.previous && CountWord(firstWord.previous->first)));
@@ -620,7 +653,8 @@ private:
             o.amount = amount;
             o.weight = term.weight * (o.heading ? kHeadingWeight : 1.0) *
                        (ambiguous ? kAmbiguousWeight : 1.0) * (amount ? kAmountWeight : 1.0) *
-                       (named && !term.capitalised ? kNamedWeight : 1.0);
+                       (named && !term.capitalised ? kNamedWeight : 1.0) *
+                       (compound ? kCompoundWeight : 1.0);
             o.first = first;
             o.last = last;
             o.contextFirst = context->node;
@@ -648,6 +682,9 @@ private:
     bool afterNumber = false;
     const CDict::FormEntry* previousWord = nullptr;
     bool lastSpace = false;
+    bool lastWord = false;   // the token before is a word
+    bool hyphenJoin = false; // the token before is a hyphen right after a word
+    bool afterName = false;  // the word before is capitalised inside a sentence
     bool quoted = false;
     bool endsSentence = false; // the paragraph so far ends with . ! or ?
     const CXmlTree::CNode* blockFirst = nullptr;
