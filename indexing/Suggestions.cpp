@@ -651,10 +651,11 @@ private:
             o.exact = Exact(found[k].term, span);
             o.ambiguous = ambiguous;
             o.amount = amount;
+            o.name = named && !term.capitalised;
+            o.compound = compound;
             o.weight = term.weight * (o.heading ? kHeadingWeight : 1.0) *
                        (ambiguous ? kAmbiguousWeight : 1.0) * (amount ? kAmountWeight : 1.0) *
-                       (named && !term.capitalised ? kNamedWeight : 1.0) *
-                       (compound ? kCompoundWeight : 1.0);
+                       (o.name ? kNamedWeight : 1.0) * (compound ? kCompoundWeight : 1.0);
             o.first = first;
             o.last = last;
             o.contextFirst = context->node;
@@ -792,6 +793,8 @@ CSuggestions::Evidence CSuggestions::evidence(const CTermIndex& index, int32_t d
         e.ambiguous += o.ambiguous ? 1 : 0;
         e.amount += o.amount ? 1 : 0;
         e.alone += o.alone ? 1 : 0;
+        e.name += o.name ? 1 : 0;
+        e.compound += o.compound ? 1 : 0;
     }
     return e;
 }

@@ -49,7 +49,9 @@ public:
         bool exact = false;     // every word as the term writes it, not through a lemma
         bool ambiguous = false; // one word whose form has several lemmas
         bool amount = false;    // one word after a number
-        bool alone = false;     // a one-word UF with no word of its descriptor near
+        bool alone = false;     // a UF with no other word of its descriptor near
+        bool name = false;      // capitalised as a name or defined term, for a common word
+        bool compound = false;  // one word joined to another by a hyphen
         double weight = 0;
         const CXmlTree::CNode* first = nullptr; // first and last word token
         const CXmlTree::CNode* last = nullptr;
@@ -68,8 +70,8 @@ public:
 
     // How a descriptor's occurrences matched: each wording (a term of the index, the first
     // of its text) with its count, in order of first occurrence, and the counts of
-    // occurrences as written, through a lemma, of an ambiguous form, of an amount and of a
-    // one-word UF alone.
+    // occurrences as written, through a lemma, of an ambiguous form, of an amount, of a UF
+    // alone, of a name's word and of part of a hyphenated compound.
     struct Evidence {
         std::vector<std::pair<int32_t, int32_t>> terms;
         int32_t exact = 0;
@@ -77,6 +79,8 @@ public:
         int32_t ambiguous = 0;
         int32_t amount = 0;
         int32_t alone = 0;
+        int32_t name = 0;
+        int32_t compound = 0;
     };
     Evidence evidence(const CTermIndex& index, int32_t descriptor) const;
 

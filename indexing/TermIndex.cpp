@@ -543,9 +543,15 @@ struct CTermIndex::Builder {
             for (uint32_t w = own->second->begin; w < own->second->begin + own->second->count;
                  ++w) {
                 const Keys ofWord = wordKeys[termWords[w]];
-                shared = shared || std::any_of(keyPool.begin() + ofWord.begin,
-                                               keyPool.begin() + ofWord.begin + ofWord.count,
-                                               [&](uint32_t key) { return inTerm(key); });
+                const Keys head = words.back();
+                shared = shared ||
+                         std::any_of(
+                             keyPool.begin() + ofWord.begin,
+                             keyPool.begin() + ofWord.begin + ofWord.count, [&](uint32_t key) {
+                                 return std::find(keyPool.begin() + head.begin,
+                                                  keyPool.begin() + head.begin + head.count,
+                                                  key) != keyPool.begin() + head.begin + head.count;
+                             });
                 // Short words ("of", "i", "za") are in every paragraph: no corroboration.
                 if (wordIds.text(termWords[w]).size() <= 4) {
                     continue;
@@ -564,9 +570,10 @@ struct CTermIndex::Builder {
                 std::remove_if(index.qualifierPool.begin() + entry.contextBegin,
                                index.qualifierPool.end(), inTerm),
                 index.qualifierPool.end());
-            // A UF of several words sharing none with the own term is a synonym on its own
-            // ("cjeloživotno učenje"); one sharing a word names the concept loosely.
-            if (realWords > 1 && !shared) {
+            // A UF of several words is a synonym on its own ("cjeloživotno učenje", "očuvanje
+            // okoliša"), except an English one keeping the own term's head word with another
+            // modifier: "applicable law" is any law, not private international law.
+            if (realWords > 1 && (index.byLemma || !shared)) {
                 index.qualifierPool.resize(entry.contextBegin);
             }
         }

@@ -34,7 +34,7 @@ const char* KindName(CTermIndex::Kind kind) {
     return kind == CTermIndex::own ? "term" : kind == CTermIndex::uf ? "UF" : "non-descriptor";
 }
 
-// The marks of one occurrence: "ambiguous", "amount", "alone", or "-".
+// The marks of one occurrence: "ambiguous", "amount", "alone", "name", "compound", or "-".
 std::string Marks(const CSuggestions::Occurrence& o) {
     std::string marks = o.ambiguous ? "ambiguous" : "";
     if (o.amount) {
@@ -42,6 +42,12 @@ std::string Marks(const CSuggestions::Occurrence& o) {
     }
     if (o.alone) {
         marks += marks.empty() ? "alone" : ",alone";
+    }
+    if (o.name) {
+        marks += marks.empty() ? "name" : ",name";
+    }
+    if (o.compound) {
+        marks += marks.empty() ? "compound" : ",compound";
     }
     return marks.empty() ? "-" : marks;
 }
@@ -70,6 +76,13 @@ std::string Explain(const Matched& m, int32_t id) {
     }
     if (e.alone > 0) {
         marks += (marks.empty() ? "" : ", ") + std::string("alone ") + std::to_string(e.alone);
+    }
+    if (e.name > 0) {
+        marks += (marks.empty() ? "" : ", ") + std::string("name ") + std::to_string(e.name);
+    }
+    if (e.compound > 0) {
+        marks +=
+            (marks.empty() ? "" : ", ") + std::string("compound ") + std::to_string(e.compound);
     }
     return kinds + "\texact " + std::to_string(e.exact) + ", lemma " + std::to_string(e.lemma) +
            "\t" + (marks.empty() ? "-" : marks);

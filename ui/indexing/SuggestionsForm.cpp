@@ -159,6 +159,12 @@ QString How(const CTermIndex& index, const CSuggestions::Occurrence& o) {
     if (o.alone) {
         how += QStringLiteral(", bez potvrde");
     }
+    if (o.name) {
+        how += QStringLiteral(", dio imena");
+    }
+    if (o.compound) {
+        how += QStringLiteral(", dio složenice");
+    }
     return how;
 }
 
@@ -183,6 +189,12 @@ QString Evidence(const CTermIndex& index, const CSuggestions& found, int32_t id)
     }
     if (e.alone > 0) {
         text += QStringLiteral("; bez potvrde u odlomku %1").arg(e.alone);
+    }
+    if (e.name > 0) {
+        text += QStringLiteral("; dio imena %1").arg(e.name);
+    }
+    if (e.compound > 0) {
+        text += QStringLiteral("; dio složenice %1").arg(e.compound);
     }
     return text;
 }
