@@ -539,11 +539,20 @@ struct CTermIndex::Builder {
                     return std::find(b, b + w.count, key) != b + w.count;
                 });
             };
+            // The English head: the last word, or the one before "of" ("conflict of laws").
+            uint32_t headAt = from.begin + from.count - 1;
+            for (uint32_t w = from.begin + 1; w < from.begin + from.count; ++w) {
+                const std::string_view text = wordIds.text(termWords[w]);
+                if (text == "wof" || text == "wfor" || text == "win" || text == "won") {
+                    headAt = w - 1;
+                    break;
+                }
+            }
+            const Keys head = wordKeys[termWords[headAt]];
             bool shared = false;
             for (uint32_t w = own->second->begin; w < own->second->begin + own->second->count;
                  ++w) {
                 const Keys ofWord = wordKeys[termWords[w]];
-                const Keys head = words.back();
                 shared = shared ||
                          std::any_of(
                              keyPool.begin() + ofWord.begin,

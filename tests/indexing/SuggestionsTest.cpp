@@ -119,6 +119,8 @@ protected:
         tree->Add(37, 3, "nezaposlenost mladih").uf[0] = {"besposlica"};
         tree->Add(38, 3, "");
         tree->Add(39, 0, "qqqa").vidi = 38;
+        tree->Add(40, 3, "međunarodno privatno pravo", "private international law").uf[1] = {
+            "applicable law", "conflict of laws"};
         tree->BuildHierarchy();
     }
 
@@ -302,6 +304,43 @@ TEST_F(Matcher, EvidenceOfEachOccurrence) {
     // A descriptor found only through a non-descriptor names itself.
     EXPECT_EQ(index.descriptorOf(38), 38);
     EXPECT_EQ(index.descriptorOf(39), 38);
+}
+
+// Evidence that counts, but weighs less and is marked so: "descriptor:marks" per occurrence.
+TEST_F(Matcher, WeakEvidenceIsMarked) {
+    const OccurrenceCase cases[] = {
+        {"a word joined by a hyphen is part of a compound", 1,
+         "<p styleNum=\"1\">A price-free offer at a price.</p>", "15:compound 15:-"},
+        {"in English a word after a capitalised one inside a sentence heads a name", 1,
+         "<p styleNum=\"1\">Source price. The Source price and the German price.</p>",
+         "15:- 15:name 15:-"},
+        {"not so in Croatian", 0, "<p styleNum=\"1\">Tu je Zagrebačka cijena.</p>", "15:-"},
+        {"an English UF keeping the term's head needs another word of the term near", 1,
+         "<p styleNum=\"1\">Unless required by applicable law.</p><p styleNum=\"1\">The "
+         "applicable law is international.</p><p styleNum=\"1\">A conflict of laws.</p>",
+         "40:alone 40:- 40:-"},
+        {"a Croatian UF of several words is a synonym on its own", 0,
+         "<p styleNum=\"1\">Očuvanje okoliša.</p>", "10:-"},
+    };
+    for (const OccurrenceCase& c : cases) {
+        tree->language = c.language;
+        const CTermIndex index(*tree, *lexicon);
+        const Doc doc(Write(c.body), *lexicon);
+        const CSuggestions suggestions(index, doc.xml, doc.commands);
+        std::string got;
+        for (const CSuggestions::Occurrence& o : suggestions.occurrences()) {
+            std::string marks = o.alone ? "alone" : "";
+            marks += o.name ? "name" : "";
+            marks += o.compound ? "compound" : "";
+            got += (got.empty() ? "" : " ") + std::to_string(o.descriptor) + ":" +
+                   (marks.empty() ? "-" : marks);
+            if (!marks.empty()) {
+                EXPECT_LT(o.weight, index.terms()[static_cast<std::size_t>(o.term)].weight)
+                    << c.what;
+            }
+        }
+        EXPECT_EQ(got, c.occurrences) << c.what;
+    }
 }
 
 TEST_F(Matcher, OccurrencePositionsAreThoseOfFind) {
