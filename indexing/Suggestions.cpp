@@ -557,11 +557,62 @@ private:
             }
             s = e;
         }
+        Coordinated();
         std::sort(out.begin() + static_cast<std::ptrdiff_t>(firstNew), out.end(),
                   [](const Occurrence& a, const Occurrence& b) {
                       return a.position != b.position ? a.position < b.position
                                                       : a.descriptor < b.descriptor;
                   });
+    }
+
+    // "zaštita okoliša i prirode": the head word also governs the modifier after "i" or
+    // "ili", which is then a term's as the term writes it ("prirode", not "priroda").
+    void Coordinated() {
+        if (!index.matchesLemmas()) {
+            return;
+        }
+        const auto n = static_cast<int32_t>(matched.size());
+        for (int32_t c = 2; c + 1 < n; ++c) {
+            const Word& conj = matched[static_cast<std::size_t>(c)];
+            if (!conj.entry || (conj.entry->first != "i" && conj.entry->first != "ili") ||
+                matched[static_cast<std::size_t>(c - 1)].comma ||
+                matched[static_cast<std::size_t>(c - 2)].comma) {
+                continue;
+            }
+            frontier.clear();
+            for (const uint32_t key : *runKeys[static_cast<std::size_t>(c - 2)]) {
+                const uint32_t child = index.next(CTermIndex::root, key);
+                if (child != 0 &&
+                    std::find(frontier.begin(), frontier.end(), child) == frontier.end()) {
+                    frontier.push_back(child);
+                }
+            }
+            for (int32_t j = c + 1; j < n && j - c < index.longestTerm() && !frontier.empty();
+                 ++j) {
+                next.clear();
+                for (const uint32_t node : frontier) {
+                    for (const uint32_t key : *runKeys[static_cast<std::size_t>(j)]) {
+                        const uint32_t child = index.next(node, key);
+                        if (child != 0 && next.size() < CTermIndex::maxPaths &&
+                            std::find(next.begin(), next.end(), child) == next.end()) {
+                            next.push_back(child);
+                        }
+                    }
+                }
+                const Span modifier{c + 1, j - c, 0, false};
+                const std::size_t first = spans.size();
+                for (const uint32_t node : next) {
+                    const auto terms = index.termsAt(node);
+                    if (!terms.empty() && Exact(terms.front(), modifier)) {
+                        spans.push_back({c - 2, j - c + 3, node, index.ownTermAt(node)});
+                    }
+                }
+                if (spans.size() > first) {
+                    Emit(first, spans.size());
+                }
+                frontier.swap(next);
+            }
+        }
     }
 
     // Every document word as the term writes it, letter case aside.

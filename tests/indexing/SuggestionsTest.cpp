@@ -78,6 +78,7 @@ const char* const lexiconTsv = "zaštita\tzaštita\tn\n"
                                "da\tda\tc\n"
                                "voda\tvoda\tn\n"
                                "voda\tvod\tn\n"
+                               "vodom\tvoda\tn\n"
                                "kuna\tkuna\tn\n"
                                "stopa\tstopa\tn\n"
                                "nezaposlenost\tnezaposlenost\tn\n"
@@ -255,6 +256,11 @@ TEST_F(Matcher, ReadingsOfTheDocumentsWords) {
          "<p styleNum=\"1\">Stopa nezaposlenosti mladih raste.</p>", "37:nezaposlenosti mladih"},
         {"a paragraph in capitals is no row of abbreviations", 0,
          "<p styleNum=\"1\">ZAŠTITA OKOLIŠA I BIT STVARI SU VAŽNI.</p>", "10:ZAŠTITA OKOLIŠA"},
+        {"a head word governs the modifier after i or ili, written as the term writes it", 0,
+         "<p styleNum=\"1\">Zaštita okoliša i voda. Zaštiti okoliša ili voda. Zaštita okoliša i "
+         "vodom.</p>",
+         "10:Zaštita okoliša 35:Zaštita okoliša i voda 34:voda 10:Zaštiti okoliša 35:Zaštiti "
+         "okoliša ili voda 34:voda 10:Zaštita okoliša 34:vodom"},
         {"English plural and spelling variants", 1, "<p styleNum=\"1\">patent licenses</p>",
          "31:patent licenses"},
         {"English function words are no one-word occurrence", 1,
