@@ -615,6 +615,47 @@ private:
         }
     }
 
+    // One form is one word: "birača" is not both the UF "birač" of one descriptor and the
+    // UF "birači" of another. Of one-word UFs and non-descriptors spelt differently, those
+    // spelt as the form or one of its lemmas stand, the others go.
+    void OneReadingOfUfs(const CDict::FormEntry* entry) {
+        if (!entry) {
+            return;
+        }
+        auto spelt = [&](const Found& f) {
+            const std::string_view bare = index.bareWords(f.term);
+            auto is = [&](std::string_view text) {
+                return bare.size() == text.size() + 1 && bare.starts_with(text);
+            };
+            if (is(entry->first)) {
+                return true;
+            }
+            for (const CElemDict* lemma : entry->second.lemmaRefs) {
+                if (is(lemma->text)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        auto other = [&](const Found& f) {
+            return index.terms()[static_cast<std::size_t>(f.term)].kind != CTermIndex::own;
+        };
+        bool some = false;
+        bool all = true;
+        for (const Found& f : found) {
+            if (other(f)) {
+                const bool s = spelt(f);
+                some = some || s;
+                all = all && s;
+            }
+        }
+        if (some && !all) {
+            found.erase(std::remove_if(found.begin(), found.end(),
+                                       [&](const Found& f) { return other(f) && !spelt(f); }),
+                        found.end());
+        }
+    }
+
     // Every document word as the term writes it, letter case aside.
     bool Exact(int32_t term, const Span& span) const {
         const std::string_view bare = index.bareWords(term);
@@ -664,6 +705,9 @@ private:
         std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             return a.descriptor < b.descriptor;
         });
+        if (count == 1) {
+            OneReadingOfUfs(firstWord.entry);
+        }
         const bool ambiguous = count == 1 && Ambiguous(firstWord);
         // A capitalised word inside a sentence for a term in small letters: likely part of a
         // name or a defined term ("the Covered Software"), weak evidence.

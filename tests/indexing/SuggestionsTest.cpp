@@ -79,6 +79,9 @@ const char* const lexiconTsv = "zaštita\tzaštita\tn\n"
                                "voda\tvoda\tn\n"
                                "voda\tvod\tn\n"
                                "vodom\tvoda\tn\n"
+                               "birač\tbirač\tn\n"
+                               "birača\tbirač\tn\n"
+                               "birači\tbirač\tn\n"
                                "kuna\tkuna\tn\n"
                                "stopa\tstopa\tn\n"
                                "nezaposlenost\tnezaposlenost\tn\n"
@@ -120,6 +123,8 @@ protected:
         tree->Add(37, 3, "nezaposlenost mladih").uf[0] = {"besposlica"};
         tree->Add(38, 3, "");
         tree->Add(39, 0, "qqqa").vidi = 38;
+        tree->Add(41, 3, "biračko tijelo").uf[0] = {"birač"};
+        tree->Add(42, 3, "izlaznost birača").uf[0] = {"birači"};
         tree->Add(40, 3, "međunarodno privatno pravo", "private international law").uf[1] = {
             "applicable law", "conflict of laws"};
         tree->BuildHierarchy();
@@ -261,6 +266,8 @@ TEST_F(Matcher, ReadingsOfTheDocumentsWords) {
          "vodom.</p>",
          "10:Zaštita okoliša 35:Zaštita okoliša i voda 34:voda 10:Zaštiti okoliša 35:Zaštiti "
          "okoliša ili voda 34:voda 10:Zaštita okoliša 34:vodom"},
+        {"one form is no singular UF of one descriptor and a plural one of another", 0,
+         "<p styleNum=\"1\">Birača je malo. Birači su tu.</p>", "41:Birača 41:Birači 42:Birači"},
         {"English plural and spelling variants", 1, "<p styleNum=\"1\">patent licenses</p>",
          "31:patent licenses"},
         {"English function words are no one-word occurrence", 1,
