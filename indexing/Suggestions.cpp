@@ -490,6 +490,21 @@ private:
         endsSentence = false;
     }
 
+    // The trie nodes one word further from those of `frontier`, through the keys of word
+    // `j` of the run, into `next`.
+    void Step(int32_t j) {
+        next.clear();
+        for (const uint32_t node : frontier) {
+            for (const uint32_t key : *runKeys[static_cast<std::size_t>(j)]) {
+                const uint32_t child = index.next(node, key);
+                if (child != 0 && next.size() < CTermIndex::maxPaths &&
+                    std::find(next.begin(), next.end(), child) == next.end()) {
+                    next.push_back(child);
+                }
+            }
+        }
+    }
+
     void Match() {
         const auto n = static_cast<int32_t>(matched.size());
         runKeys.clear();
@@ -505,16 +520,7 @@ private:
         for (int32_t i = 0; i < n; ++i) {
             frontier.assign(1, CTermIndex::root);
             for (int32_t j = i; j < n && j - i < index.longestTerm() && !frontier.empty(); ++j) {
-                next.clear();
-                for (const uint32_t node : frontier) {
-                    for (const uint32_t key : *runKeys[static_cast<std::size_t>(j)]) {
-                        const uint32_t child = index.next(node, key);
-                        if (child != 0 && next.size() < CTermIndex::maxPaths &&
-                            std::find(next.begin(), next.end(), child) == next.end()) {
-                            next.push_back(child);
-                        }
-                    }
-                }
+                Step(j);
                 for (const uint32_t node : next) {
                     if (!index.termsAt(node).empty()) {
                         spans.push_back({i, j - i + 1, node, index.ownTermAt(node)});
@@ -579,26 +585,12 @@ private:
                 matched[static_cast<std::size_t>(c - 2)].comma) {
                 continue;
             }
-            frontier.clear();
-            for (const uint32_t key : *runKeys[static_cast<std::size_t>(c - 2)]) {
-                const uint32_t child = index.next(CTermIndex::root, key);
-                if (child != 0 &&
-                    std::find(frontier.begin(), frontier.end(), child) == frontier.end()) {
-                    frontier.push_back(child);
-                }
-            }
+            frontier.assign(1, CTermIndex::root);
+            Step(c - 2);
+            frontier.swap(next);
             for (int32_t j = c + 1; j < n && j - c < index.longestTerm() && !frontier.empty();
                  ++j) {
-                next.clear();
-                for (const uint32_t node : frontier) {
-                    for (const uint32_t key : *runKeys[static_cast<std::size_t>(j)]) {
-                        const uint32_t child = index.next(node, key);
-                        if (child != 0 && next.size() < CTermIndex::maxPaths &&
-                            std::find(next.begin(), next.end(), child) == next.end()) {
-                            next.push_back(child);
-                        }
-                    }
-                }
+                Step(j);
                 const Span modifier{c + 1, j - c, 0, false};
                 const std::size_t first = spans.size();
                 for (const uint32_t node : next) {
