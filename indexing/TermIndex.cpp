@@ -532,7 +532,7 @@ struct CTermIndex::Builder {
         entry.contextBegin = static_cast<uint32_t>(index.qualifierPool.size());
         const auto own = ownTerms.find(from.descriptor);
         if (entry.kind != CTermIndex::own && !entry.capitalised && own != ownTerms.end() &&
-            own->second->count > 1) {
+            own->second->count > 1 && (realWords == 1 || !index.byLemma)) {
             auto inTerm = [&](uint32_t key) {
                 return std::any_of(words.begin(), words.end(), [&](Keys w) {
                     const auto b = keyPool.begin() + w.begin;
@@ -582,7 +582,7 @@ struct CTermIndex::Builder {
             // A UF of several words is a synonym on its own ("cjeloživotno učenje", "očuvanje
             // okoliša"), except an English one keeping the own term's head word with another
             // modifier: "applicable law" is any law, not private international law.
-            if (realWords > 1 && (index.byLemma || !shared)) {
+            if (realWords > 1 && !shared) {
                 index.qualifierPool.resize(entry.contextBegin);
             }
         }
