@@ -3,6 +3,7 @@
 #include "text/StringUtils.h"
 
 #include <algorithm>
+#include <numeric>
 
 void CRefList::append(const std::vector<const CElemDict*>& block) {
     if (compressed && items.empty() && extra == 0) {
@@ -302,20 +303,34 @@ bool CDict::isPattern(const std::string& text) {
 }
 
 void CDict::sortList(std::vector<ListEntry>& list, int32_t column, bool descending) {
+    // Each display weighed once, not at every comparison.
+    std::vector<std::string> keys;
+    keys.reserve(list.size());
+    for (const ListEntry& entry : list) {
+        keys.push_back(CStringUtils::SortKeyIso(entry.display));
+    }
+    std::vector<std::size_t> order(list.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
     if (column == 0) {
-        std::stable_sort(list.begin(), list.end(), [](const ListEntry& a, const ListEntry& b) {
-            const int32_t c = CStringUtils::CompareIso(a.display.c_str(), b.display.c_str());
-            return c != 0 ? c < 0 : a.count < b.count;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : list[a].count < list[b].count;
         });
     } else {
-        std::stable_sort(list.begin(), list.end(), [](const ListEntry& a, const ListEntry& b) {
-            if (a.count != b.count) {
-                return a.count < b.count;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (list[a].count != list[b].count) {
+                return list[a].count < list[b].count;
             }
-            return CStringUtils::CompareIso(a.display.c_str(), b.display.c_str()) < 0;
+            return keys[a] < keys[b];
         });
     }
     if (descending) {
-        std::reverse(list.begin(), list.end());
+        std::reverse(order.begin(), order.end());
     }
+    std::vector<ListEntry> sorted;
+    sorted.reserve(list.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(list[i]));
+    }
+    list = std::move(sorted);
 }

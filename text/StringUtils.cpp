@@ -185,4 +185,17 @@ int32_t CompareIso(const char* a, const char* b) {
     return IsoKey(*pa) - IsoKey(*pb);
 }
 
+std::string SortKeyIso(std::string_view text) {
+    // Every byte but 0 weighs at least 1, so the weights alone give CompareIso's order.
+    std::string key;
+    key.reserve(text.size());
+    for (const char c : text) {
+        if (c == 0) {
+            break;
+        }
+        key.push_back(static_cast<char>(IsoKey(static_cast<unsigned char>(c))));
+    }
+    return key;
+}
+
 } // namespace CStringUtils

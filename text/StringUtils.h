@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 // Encoding conversion and the letter tables used for searching and sorting.
 // Thesaurus text is UTF-8, document text ISO-8859-2, window text CP1250,
@@ -74,6 +75,9 @@ constexpr std::size_t SortKeyCapacity(std::size_t bytes) {
 std::string ToLowerIso(const std::string& text);
 // Case-insensitive collation of two zero-terminated ISO-8859-2 strings.
 int32_t CompareIso(const char* a, const char* b);
+// The key of `text` up to its first zero byte: compared bytewise (shorter first where one
+// begins the other), two keys are in CompareIso's order.
+std::string SortKeyIso(std::string_view text);
 
 inline bool IsIsoLetter(unsigned char b) {
     return isoLower[b] != isoUpper[b];

@@ -58,6 +58,33 @@ TEST(Dict, ListsFormsAndPatternsInByteOrderWhateverTheOrderAdded) {
     EXPECT_EQ(order, (std::vector<std::string>{"a:1", "a[b|c]:1", "zub:2", caPattern + ":1"}));
 }
 
+// The window's orders: by text (case and Croatian letters as CompareIso orders them) then
+// count, or by count then text; equal rows keep their order, and descending is the exact
+// reverse, ties included.
+TEST(Dict, SortsListsByEitherColumn) {
+    const std::vector<CDict::ListEntry> rows = {
+        {iso("čaša"), "1", 2}, {"cesta", "2", 5}, {iso("Čaša"), "3", 2}, {"abc", "4", 5},
+        {"ABC", "5", 1},       {"ab", "6", 5},    {iso("ćup"), "7", 1},  {"abc", "8", 5}};
+    const auto keys = [](const std::vector<CDict::ListEntry>& list) {
+        std::string k;
+        for (const CDict::ListEntry& e : list) {
+            k += e.key;
+        }
+        return k;
+    };
+    struct Case {
+        int32_t column;
+        bool descending;
+        const char* order;
+    };
+    for (const Case& c : {Case{0, false, "65482137"}, Case{0, true, "73128456"},
+                          Case{1, false, "57136482"}, Case{1, true, "28463175"}}) {
+        std::vector<CDict::ListEntry> list = rows;
+        CDict::sortList(list, c.column, c.descending);
+        EXPECT_EQ(keys(list), c.order) << c.column << " " << c.descending;
+    }
+}
+
 TEST(Dict, CountsFormsAndPatterns) {
     CDict d;
     const std::string kuca = iso("kuća"), kuce = iso("kuće"), pattern = iso("kuć{a|e}");

@@ -384,6 +384,32 @@ TEST(CompareIso, OrdersCaseInsensitively) {
     }
 }
 
+TEST(CompareIso, SortKeysOrderAsCompareIso) {
+    const auto keyOrder = [](const std::string& a, const std::string& b) {
+        const int c = SortKeyIso(a).compare(SortKeyIso(b));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    };
+    // Every byte against every byte, alone and before a letter, and a prefix against its
+    // longer string; a zero byte ends the text as it ends CompareIso's.
+    std::vector<std::string> texts = {"",
+                                      "ku\xE6",
+                                      "ku\xE6"
+                                      "a",
+                                      "KU\xC6"
+                                      "A",
+                                      "ab",
+                                      std::string("a\0z", 3)};
+    for (int b = 1; b < 256; ++b) {
+        texts.emplace_back(1, static_cast<char>(b));
+        texts.push_back(std::string(1, static_cast<char>(b)) + "a");
+    }
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            ASSERT_EQ(keyOrder(a, b), Sign(CompareIso(a.c_str(), b.c_str()))) << a << " : " << b;
+        }
+    }
+}
+
 TEST(ToLowerIso, LowersLettersOnly) {
     EXPECT_EQ(ToLowerIso("\xA9KOLA"), "\xB9kola");                 // ŠKOLA -> škola
     EXPECT_EQ(ToLowerIso("\xC8\xC6\xD0\xAE"), "\xE8\xE6\xF0\xBE"); // ČĆĐŽ

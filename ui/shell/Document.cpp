@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -297,7 +298,11 @@ TDocumentForm::TDocumentForm(QWidget* owner, const ProgressFunction& progress,
     searchText.clear();
 }
 
-TDocumentForm::~TDocumentForm() = default;
+TDocumentForm::~TDocumentForm() {
+    if (disposal.valid()) {
+        disposal.wait();
+    }
+}
 
 std::unique_ptr<CLexiconLoad> TDocumentForm::startLexiconLoad() {
     return std::make_unique<CLexiconLoad>(lexiconFile);
@@ -479,8 +484,9 @@ bool TDocumentForm::openDocument() {
         showError(cannotOpen(DisplayUtf8(e.what())));
         return false;
     }
-    document = std::move(opened);
+    std::unique_ptr<COpenDocument> previous = std::exchange(document, std::move(opened));
     emit documentOpened();
+    dispose(std::move(previous));
 
     formSortColumn = 0;
     formSortDescending = false;
@@ -491,6 +497,21 @@ bool TDocumentForm::openDocument() {
     renderDocument({});
     setWindowTitle(QStringLiteral("EUROVOC Sarna :: ") + fileName);
     return true;
+}
+
+void TDocumentForm::dispose(std::unique_ptr<COpenDocument> previous) {
+    if (!previous) {
+        return;
+    }
+    if (disposal.valid()) {
+        disposal.wait();
+    }
+    try {
+        disposal =
+            std::async(std::launch::async, [old = std::move(previous)]() mutable { old.reset(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the document went with the task that could not start.
+    }
 }
 
 QString TDocumentForm::cannotOpen(const QString& cause) const {

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +227,10 @@ private:
 
     // The open document: dictionary, style table, tree and writer, replaced together.
     std::unique_ptr<COpenDocument> document;
+    // The previous document being freed beside the event loop (a large one takes tens of
+    // milliseconds); waited for before the next one and when the window goes.
+    std::future<void> disposal;
+    void dispose(std::unique_ptr<COpenDocument> previous);
 
     // The runs marked on the view over the plain text, none when another mode is shown.
     std::vector<WordRun> markedRuns;
