@@ -748,6 +748,21 @@ TEST_F(DocumentWindow, SearchSurvivesOpeningAnotherDocument) {
               view->document()->toRawText().indexOf(QStringLiteral("kuće, knjiga")) + 6);
 }
 
+// The document a new one replaces is freed aside; the window shows only the new one's words,
+// and closing right after an open waits for the freeing.
+TEST_F(DocumentWindow, OpeningInTurnShowsOnlyTheLastDocument) {
+    open("plain.xml");
+    const QStringList plainForms = column(StringGrid1, 0);
+    const QString plainText = view->document()->toPlainText();
+    for (const char* name : {"styled.xml", "plain.xml", "styled.xml", "plain.xml"}) {
+        open(name);
+    }
+    EXPECT_EQ(column(StringGrid1, 0), plainForms);
+    EXPECT_EQ(view->document()->toPlainText(), plainText);
+    open("styled.xml");
+    form.reset();
+}
+
 TEST_F(DocumentWindow, FailedOpeningKeepsThePreviousDocument) {
     open("styled.xml");
     const QString title = form->windowTitle();
