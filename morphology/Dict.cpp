@@ -143,19 +143,23 @@ int32_t CDict::countKnownForms() const {
 }
 
 void CDict::listKnownForms(std::vector<ListEntry>& list) const {
-    list.clear();
-    std::vector<const FormEntry*> known;
+    // The rows copied out of the table first, then sorted where they lie together: the forms
+    // are distinct, so any sort gives the one byte order.
+    std::vector<ListEntry> rows;
     for (const FormEntry& entry : formMap) {
         if (!entry.second.unknown) {
-            known.push_back(&entry);
+            rows.push_back(ListEntry{entry.first, std::string(), entry.second.frequency});
         }
     }
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
     // Byte-wise, unsigned: std::string compares through char_traits' memcmp.
-    std::sort(known.begin(), known.end(),
-              [](const FormEntry* a, const FormEntry* b) { return a->first < b->first; });
-    list.reserve(known.size());
-    for (const FormEntry* entry : known) {
-        list.push_back(ListEntry{entry->first, std::string(), entry->second.frequency});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return rows[a].display < rows[b].display; });
+    list.clear();
+    list.reserve(rows.size());
+    for (const std::size_t i : order) {
+        list.push_back(std::move(rows[i]));
     }
 }
 
