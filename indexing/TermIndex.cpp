@@ -727,47 +727,13 @@ struct CTermIndex::Builder {
 };
 
 uint32_t CTermIndex::EdgeTable::insert(uint64_t edge, uint32_t child) {
-    if ((used + 1) * 2 > cells.size()) {
-        Grow();
+    bool added = false;
+    Slot& slot = table.findOrAdd(
+        Mix(edge), [edge](const Slot& taken) { return taken.edge == edge; }, added);
+    if (added) {
+        slot = {edge, child};
     }
-    for (std::size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
-        if (cells[i].edge == edge) {
-            return cells[i].child;
-        }
-        if (cells[i].edge == empty) {
-            cells[i].edge = edge;
-            cells[i].child = child;
-            ++used;
-            return child;
-        }
-    }
-}
-
-void CTermIndex::EdgeTable::Grow() {
-    reserve(std::max<std::size_t>(1u << 15, used * 2));
-}
-
-void CTermIndex::EdgeTable::reserve(std::size_t count) {
-    std::size_t size = 16;
-    while (size < count * 2) {
-        size *= 2;
-    }
-    if (size <= cells.size()) {
-        return;
-    }
-    std::vector<Slot> old(size);
-    old.swap(cells);
-    mask = cells.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.edge != empty) {
-            for (std::size_t i = Mix(slot.edge) & mask;; i = (i + 1) & mask) {
-                if (cells[i].edge == empty) {
-                    cells[i] = slot;
-                    break;
-                }
-            }
-        }
-    }
+    return slot.child;
 }
 
 CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
@@ -894,65 +860,30 @@ bool CTermIndex::StringIds::Equal(uint32_t id, char kind, std::string_view text)
 }
 
 uint32_t CTermIndex::StringIds::find(char kind, std::string_view text) const {
-    if (cells.empty()) {
-        return none;
-    }
     const uint32_t h = Hash(kind, text);
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot slot = cells[i];
-        if (slot.id == 0) {
-            return none;
-        }
-        if (slot.hash == h && Equal(slot.id - 1, kind, text)) {
-            return slot.id - 1;
-        }
-    }
+    const Slot* slot = table.find(
+        h, [&](const Slot& taken) { return taken.hash == h && Equal(taken.id - 1, kind, text); });
+    return slot == nullptr ? none : slot->id - 1;
 }
 
 uint32_t CTermIndex::StringIds::insert(char kind, std::string_view text, bool& added) {
-    if ((starts.size() + 1) * 2 > cells.size()) {
-        reserve(std::max<std::size_t>(16, starts.size() * 2));
-    }
     const uint32_t h = Hash(kind, text);
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot slot = cells[i];
-        if (slot.id == 0) {
-            const auto id = static_cast<uint32_t>(starts.size());
-            starts.push_back(static_cast<uint32_t>(arena.size()));
-            arena += kind;
-            arena += text;
-            ends.push_back(static_cast<uint32_t>(arena.size()));
-            cells[i] = {id + 1, h};
-            added = true;
-            return id;
-        }
-        if (slot.hash == h && Equal(slot.id - 1, kind, text)) {
-            added = false;
-            return slot.id - 1;
-        }
+    Slot& slot = table.findOrAdd(
+        h, [&](const Slot& taken) { return taken.hash == h && Equal(taken.id - 1, kind, text); },
+        added);
+    if (added) {
+        const auto id = static_cast<uint32_t>(starts.size());
+        starts.push_back(static_cast<uint32_t>(arena.size()));
+        arena += kind;
+        arena += text;
+        ends.push_back(static_cast<uint32_t>(arena.size()));
+        slot = {id + 1, h};
     }
+    return slot.id - 1;
 }
 
 void CTermIndex::StringIds::reserve(std::size_t count) {
-    std::size_t size = 16;
-    while (size < count * 2) {
-        size *= 2;
-    }
-    if (size > cells.size()) {
-        std::vector<Slot> old(size);
-        old.swap(cells);
-        mask = size - 1;
-        for (const Slot& slot : old) {
-            if (slot.id != 0) {
-                for (std::size_t i = slot.hash & mask;; i = (i + 1) & mask) {
-                    if (cells[i].id == 0) {
-                        cells[i] = slot;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    table.reserve(count);
     starts.reserve(count);
     ends.reserve(count);
 }

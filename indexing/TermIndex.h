@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "thesaurus/EurovocTree.h"
+#include "util/FlatTable.h"
 
 class CPopuni;
 
@@ -117,45 +118,39 @@ public:
 private:
     struct Builder;
 
-    // Open addressing with linear probing: the trie's edges are looked up once per word
-    // and node while matching, and a node-based map would allocate once per edge.
+    // The trie's edges are looked up once per word and node while matching, and a
+    // node-based map would allocate once per edge.
     class EdgeTable {
     public:
         static constexpr uint64_t empty = ~uint64_t{0};
         // The child on `edge`, or 0.
         uint32_t find(uint64_t edge) const {
-            if (cells.empty()) {
-                return 0;
-            }
-            for (std::size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
-                if (cells[i].edge == edge) {
-                    return cells[i].child;
-                }
-                if (cells[i].edge == empty) {
-                    return 0;
-                }
-            }
+            const Slot* slot =
+                table.find(Mix(edge), [edge](const Slot& taken) { return taken.edge == edge; });
+            return slot == nullptr ? 0 : slot->child;
         }
         // The child on `edge`, entered as `child` when the edge is new.
         uint32_t insert(uint64_t edge, uint32_t child);
-        void reserve(std::size_t count);
+        void reserve(std::size_t count) { table.reserve(count); }
 
     private:
         struct Slot {
             uint64_t edge = empty;
             uint32_t child = 0;
         };
-        static std::size_t Mix(uint64_t k) {
+        static uint64_t Mix(uint64_t k) {
             k ^= k >> 33;
             k *= 0xff51afd7ed558ccdULL;
             k ^= k >> 33;
-            return static_cast<std::size_t>(k);
+            return k;
         }
-        void Grow();
+        struct Traits {
+            static Slot Free() { return {}; }
+            static bool IsFree(const Slot& slot) { return slot.edge == empty; }
+            uint64_t HashOf(const Slot& slot) const { return Mix(slot.edge); }
+        };
 
-        std::vector<Slot> cells; // not "slots": the windows include this beside Qt
-        std::size_t mask = 0;
-        std::size_t used = 0;
+        util::CFlatTable<Slot, Traits> table;
     };
 
     // Numbers for strings, kept back to back in one arena (a kind byte, then the text):
@@ -180,12 +175,16 @@ private:
             uint32_t id = 0; // id + 1, 0 for a free slot
             uint32_t hash = 0;
         };
+        struct Traits {
+            static Slot Free() { return {}; }
+            static bool IsFree(const Slot& slot) { return slot.id == 0; }
+            uint64_t HashOf(const Slot& slot) const { return slot.hash; }
+        };
 
         std::string arena;
         std::vector<uint32_t> starts; // id -> its kind byte in the arena; the text follows
         std::vector<uint32_t> ends;
-        std::vector<Slot> cells;
-        std::size_t mask = 0;
+        util::CFlatTable<Slot, Traits> table;
     };
 
     int32_t lang = 0;
