@@ -20,12 +20,30 @@
 #include "morphology/Tokenizer.h"
 #include "util/Gzip.h"
 #include "util/ParseInteger.h"
+#include "util/SystemCause.h"
 #include "xml/SafeXml.h"
 
 CXmlTree::xError::xError() : std::runtime_error("Dokument se ne može pročitati.") {}
 
 CXmlTree::xError::xError(const std::string& cause)
     : std::runtime_error("Dokument se ne može pročitati: " + cause) {}
+
+CXmlTree::xRefused::xRefused(const std::string& cause, std::string englishReason)
+    : xError(Whole{"Dokument se ne može pročitati: " + cause, std::move(englishReason)}) {}
+
+namespace {
+
+std::string NotOpenedMessage(const std::string& systemReason) {
+    const std::string croatian = util::CroatianCause(systemReason);
+    return croatian.empty()
+               ? "Dokument se ne može pročitati: datoteka ne postoji ili se ne može otvoriti."
+               : "Dokument se ne može pročitati. " + croatian;
+}
+
+} // namespace
+
+CXmlTree::xNotOpened::xNotOpened(const std::string& systemReason)
+    : xError(Whole{NotOpenedMessage(systemReason), systemReason}) {}
 
 namespace {
 
@@ -644,7 +662,7 @@ void CXmlTree::read(const std::string& fileName, CDict& targetDict, Reader& read
     // a gzip-compressed document and a plain one alike.
     CGzipReader in;
     if (!in.Open(fileName)) {
-        throw xError("datoteka ne postoji ili se ne može otvoriti.");
+        throw xNotOpened(in.Reason());
     }
     std::vector<char> chunk(1u << 16);
     const int64_t first = in.Read(chunk.data(), 4);

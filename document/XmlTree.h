@@ -37,18 +37,33 @@ public:
     public:
         xError();
         explicit xError(const std::string& cause);
-    };
-    // What the document is refused for when it is well-formed or might be: one start tag with
-    // more attributes than SafeXml::kMostAttributes, or a style table that cannot be read
-    // whole. `reason()` says it in English, for the command line.
-    class xRefused : public xError {
-    public:
-        xRefused(const std::string& cause, std::string englishReason)
-            : xError(cause), english(std::move(englishReason)) {}
+        // The cause in English, for the command line; empty when the document is simply not
+        // well-formed.
         const std::string& reason() const { return english; }
+
+    protected:
+        struct Whole {
+            std::string message;
+            std::string english;
+        };
+        explicit xError(Whole whole)
+            : std::runtime_error(whole.message), english(std::move(whole.english)) {}
 
     private:
         std::string english;
+    };
+    // What the document is refused for when it is well-formed or might be: one start tag with
+    // more attributes than SafeXml::kMostAttributes, or a style table that cannot be read
+    // whole.
+    class xRefused : public xError {
+    public:
+        xRefused(const std::string& cause, std::string englishReason);
+    };
+    // The file cannot be opened at all; `reason()` is the system's cause ("No such file or
+    // directory", "not a regular file"), what() says it in Croatian when a user can act on it.
+    class xNotOpened : public xError {
+    public:
+        explicit xNotOpened(const std::string& systemReason);
     };
 
     static constexpr int32_t element = 0;

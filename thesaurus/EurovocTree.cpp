@@ -3,11 +3,10 @@
 #include "text/StringUtils.h"
 #include "thesaurus/RefLimits.h"
 #include "thesaurus/VisitedIds.h"
+#include "util/SystemCause.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -19,36 +18,13 @@ const CEurovocTree::CNode& EmptyNode() {
 
 } // namespace
 
-namespace {
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The Croatian words for the causes a user can act on; others stay unsaid there.
-std::string CroatianCause(const std::string& cause) {
-    const struct {
-        std::string system;
-        const char* croatian;
-    } causes[] = {
-        {std::generic_category().message(ENOENT), " Datoteka ne postoji."},
-        {std::generic_category().message(EACCES), " Pristup datoteci nije dopušten."},
-        {std::generic_category().message(EISDIR), " Na tom je mjestu mapa, a ne datoteka."},
-        {"not a regular file", " To nije obična datoteka."},
-    };
-    for (const auto& c : causes) {
-        if (EndsWith(cause, c.system)) {
-            return c.croatian;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 CEurovocTree::LoadException::LoadException(std::string cause)
-    : why(std::move(cause)), message("Baza tezaurusa se ne može pročitati." + CroatianCause(why)) {}
+    : why(std::move(cause)), message("Baza tezaurusa se ne može pročitati.") {
+    const std::string croatian = util::CroatianCause(why);
+    if (!croatian.empty()) {
+        message += " " + croatian;
+    }
+}
 
 const char* CEurovocTree::LoadException::what() const noexcept {
     return message.empty() ? "Baza tezaurusa se ne može pročitati." : message.c_str();

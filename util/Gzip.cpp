@@ -1,6 +1,7 @@
 #include "util/Gzip.h"
 
 #include "util/AtomicFile.h"
+#include "util/SystemCause.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,7 +69,7 @@ bool CGzipReader::Open(const std::string& path) {
         return Fail(std::generic_category().message(EISDIR));
     }
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return Fail("not a regular file");
+        return Fail(util::kNotARegularFile);
     }
     errno = 0;
     file = gzopen(path.c_str(), "rb");

@@ -75,7 +75,7 @@ TEST(OpenDocument, AFailureNamesItsCause) {
         const char* cause;
     } cases[] = {
         {writeDoc(dir, "<d><p>a</d>", "broken.xml"), "nije ispravan XML (redak 1: "},
-        {(dir / "absent.xml").string(), "datoteka ne postoji ili se ne može otvoriti."},
+        {(dir / "absent.xml").string(), "Dokument se ne može pročitati. Datoteka ne postoji."},
         {writeGzipDoc(dir, "<d><p>" + std::string(100000, 'a') + "</p></d>", "cut.xml.gz", 8),
          "datoteka se ne može pročitati do kraja."},
         // libxml2 compares each attribute with all before it: refused before it starts.

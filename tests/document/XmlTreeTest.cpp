@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include "DocFixture.h"
 
@@ -284,15 +286,36 @@ TEST(XmlTree, RejectsUnreadableDocuments) {
         }
         EXPECT_EQ(dict.findForm("tajna"), nullptr) << c.name;
     }
-    Commands none((dir / "absent.xml").string());
-    CXmlTree tree(none, smallLexicon());
-    CDict dict;
-    try {
-        tree.parse((dir / "absent.xml").string(), dict);
-        ADD_FAILURE() << "absent file read";
-    } catch (const CXmlTree::xError& e) {
-        EXPECT_STREQ(e.what(), "Dokument se ne može pročitati: datoteka ne postoji ili se ne može "
-                               "otvoriti.");
+}
+
+// A file that cannot be opened says the system's cause: in Croatian for the window, as the
+// system put it for the command line.
+TEST(XmlTree, AFileThatCannotBeOpenedSaysWhy) {
+    const auto dir = workDir();
+    const std::string pipe = (dir / "pipe.xml").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+        const char* croatian;
+    } cases[] = {
+        {(dir / "absent.xml").string(), "No such file or directory", "Datoteka ne postoji."},
+        {pipe, "not a regular file", "To nije obična datoteka."},
+        {dir.string(), "Is a directory", "Na tom je mjestu mapa, a ne datoteka."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Commands none(c.path);
+        CXmlTree tree(none, smallLexicon());
+        CDict dict;
+        try {
+            tree.parse(c.path, dict);
+            ADD_FAILURE() << "read";
+        } catch (const CXmlTree::xNotOpened& e) {
+            EXPECT_EQ(e.reason(), c.reason);
+            EXPECT_EQ(e.what(), std::string("Dokument se ne može pročitati. ") + c.croatian);
+        }
     }
 }
 

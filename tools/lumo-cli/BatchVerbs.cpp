@@ -50,11 +50,8 @@ Result Suggest(const Shared& shared, const CTableText& table, const std::string&
     std::unique_ptr<COpenDocument> doc;
     try {
         doc = COpenDocument::open(name, *shared.lexicon, {});
-    } catch (const CXmlTree::xRefused& refused) {
-        result.error = name + ": " + refused.reason();
-        return result;
-    } catch (const CXmlTree::xError&) {
-        result.error = name + ": document cannot be read or is not well-formed XML";
+    } catch (const CXmlTree::xError& failed) {
+        result.error = DocumentFailure(name, failed.reason());
         return result;
     }
     const CSuggestions found(*shared.index, doc->tree(), doc->commands());

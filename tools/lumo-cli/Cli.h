@@ -134,6 +134,9 @@ struct OpenDocument {
 OpenDocument Open(const std::string& docName, const std::string& lexiconName,
                   const std::string& rtfName = {});
 std::unique_ptr<CEurovocTree> OpenDatabase(const std::string& fileName);
+// "NAME: why" for a document that cannot be read, from the reader's English `reason` (the
+// system's cause, or what was refused); an empty one says it is not well-formed.
+std::string DocumentFailure(const std::string& docName, const std::string& reason);
 
 // Text typed on the command line goes the way typed text goes in the windows: it passes
 // through the display encoding (CP1250), so what CP1250 cannot hold is transliterated.

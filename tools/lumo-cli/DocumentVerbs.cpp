@@ -26,12 +26,15 @@ OpenDocument Open(const std::string& docName, const std::string& lexiconName,
     }
     try {
         doc.document = COpenDocument::open(docName, *doc.lexicon, rtfName);
-    } catch (const CXmlTree::xRefused& refused) {
-        throw InputError(docName + ": " + refused.reason());
-    } catch (const CXmlTree::xError&) {
-        throw InputError(docName + ": document cannot be read or is not well-formed XML");
+    } catch (const CXmlTree::xError& failed) {
+        throw InputError(DocumentFailure(docName, failed.reason()));
     }
     return doc;
+}
+
+std::string DocumentFailure(const std::string& docName, const std::string& reason) {
+    return docName + ": " +
+           (reason.empty() ? "document cannot be read or is not well-formed XML" : reason);
 }
 
 namespace {

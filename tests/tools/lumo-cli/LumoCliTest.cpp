@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -633,11 +634,23 @@ TEST_F(LumoCli, AnUnreadableInputSaysWhy) {
         {"forms doc.xml --lexicon .", "lumo-cli: .: Is a directory\n"},
         {"tree none.xrf", "lumo-cli: none.xrf: No such file or directory\n"},
         {"tree none.xml", "lumo-cli: none.xml: No such file or directory\n"},
+        {"forms none.xml --lexicon lexicon.bin.gz",
+         "lumo-cli: none.xml: No such file or directory\n"},
+        {"occurrences none.xml terms.xml 10 --lexicon lexicon.bin.gz",
+         "lumo-cli: none.xml: No such file or directory\n"},
+        {"forms pipe.xml --lexicon lexicon.bin.gz", "lumo-cli: pipe.xml: not a regular file\n"},
+        {"batch terms.xml doc.xml none.xml pipe.xml --lexicon lexicon.bin.gz",
+         "lumo-cli: none.xml: No such file or directory\n"
+         "lumo-cli: pipe.xml: not a regular file\n"},
     };
+    ASSERT_EQ(mkfifo((dir / "pipe.xml").c_str(), 0600), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const CliRun run = Cli(c.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.said);
     }
+    // Not well-formed stays said as before.
+    EXPECT_EQ(Cli("forms broken.xml --lexicon lexicon.bin.gz").err,
+              "lumo-cli: broken.xml: document cannot be read or is not well-formed XML\n");
 }

@@ -773,8 +773,7 @@ TEST_F(DocumentWindow, FailedOpeningKeepsThePreviousDocument) {
         QString cause;
     } failures[] = {
         {"broken.xml", QStringLiteral("Dokument se ne može pročitati: nije ispravan XML (redak ")},
-        {"missing.xml", QStringLiteral("Dokument se ne može pročitati: datoteka ne postoji ili se "
-                                       "ne može otvoriti.")},
+        {"missing.xml", QStringLiteral("Dokument se ne može pročitati. Datoteka ne postoji.")},
     };
     for (const auto& [name, cause] : failures) {
         const QString message = messageFrom([&] { EXPECT_FALSE(form->openFile(fixture(name))); });
