@@ -18,6 +18,7 @@
 #include "document/Commands.h"
 #include "document/StyleTableReader.h"
 #include "morphology/Tokenizer.h"
+#include "util/FlatTable.h"
 #include "util/Gzip.h"
 #include "util/ParseInteger.h"
 #include "util/SystemCause.h"
@@ -48,9 +49,8 @@ CXmlTree::xNotOpened::xNotOpened(const std::string& systemReason)
 namespace {
 
 // Word as written -> its dictionary entry (entries never move while the dictionary lives),
-// with the occurrences not yet counted in the dictionary. Open addressing over a power-of-two
-// table of small slots; the records and spellings sit in dense arrays, so a lookup stays in a
-// few cache lines.
+// with the occurrences not yet counted in the dictionary. The table holds small entries; the
+// records and spellings sit in dense arrays, so a lookup stays in a few cache lines.
 class SpellingCache {
 public:
     struct Record {
@@ -78,35 +78,27 @@ public:
     }
 
     Record* find(std::string_view s, uint32_t h) {
-        if (slots.empty()) {
-            return nullptr;
-        }
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot slot = slots[i];
-            if (slot.index == 0) {
-                return nullptr;
+        const Slot* slot = slots.find(h, [&](const Slot& taken) {
+            if (taken.hash != h) {
+                return false;
             }
-            if (slot.hash == h) {
-                Record& r = records[slot.index - 1];
-                if (r.length == s.size() &&
-                    std::memcmp(keys.data() + r.offset, s.data(), s.size()) == 0) {
-                    return &r;
-                }
-            }
-        }
+            const Record& r = records[taken.index - 1];
+            return r.length == s.size() &&
+                   std::memcmp(keys.data() + r.offset, s.data(), s.size()) == 0;
+        });
+        return slot == nullptr ? nullptr : &records[slot->index - 1];
     }
 
     // `s` is not in the cache yet.
     void insert(std::string_view s, uint32_t h, const CDict::FormEntry* entry, uint32_t word,
                 int32_t pending) {
-        if ((records.size() + 1) * 2 > slots.size()) {
-            grow();
-        }
         records.push_back(Record{entry, word, keys.size(), static_cast<uint32_t>(s.size()), pending,
                                  entry->second.unknown});
         keys.append(s);
-        place(Slot{h, static_cast<uint32_t>(records.size())});
+        bool added = false;
+        slots.findOrAdd(
+            h, [](const Slot&) { return false; }, added) =
+            Slot{h, static_cast<uint32_t>(records.size())};
     }
 
     const std::vector<Record>& all() const { return records; }
@@ -116,27 +108,13 @@ private:
         uint32_t hash;
         uint32_t index; // 1-based into records; 0 for a free slot
     };
+    struct Traits {
+        static Slot Free() { return {0, 0}; }
+        static bool IsFree(const Slot& slot) { return slot.index == 0; }
+        uint64_t HashOf(const Slot& slot) const { return slot.hash; }
+    };
 
-    void place(const Slot& slot) {
-        const std::size_t mask = slots.size() - 1;
-        std::size_t i = slot.hash & mask;
-        while (slots[i].index != 0) {
-            i = (i + 1) & mask;
-        }
-        slots[i] = slot;
-    }
-
-    void grow() {
-        std::vector<Slot> old(slots.empty() ? 4096 : slots.size() * 2);
-        old.swap(slots);
-        for (const Slot& slot : old) {
-            if (slot.index != 0) {
-                place(slot);
-            }
-        }
-    }
-
-    std::vector<Slot> slots;
+    util::CFlatTable<Slot, Traits> slots{Traits(), 2048};
     std::vector<Record> records;
     std::string keys;
 };

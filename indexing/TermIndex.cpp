@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -263,7 +264,7 @@ struct CTermIndex::Builder {
                 index.bareArena += ' ';
             }
         }
-        index.descriptorIds.try_emplace(ref % kUfBase, descriptor);
+        index.descriptorIds.enter(ref % kUfBase, descriptor);
         pending.push_back(term);
     }
 
@@ -530,9 +531,10 @@ struct CTermIndex::Builder {
         // corroborated by another word of the descriptor's own term in its paragraph; a name
         // ("Jadran") needs none.
         entry.contextBegin = static_cast<uint32_t>(index.qualifierPool.size());
-        const auto own = ownTerms.find(from.descriptor);
-        if (entry.kind != CTermIndex::own && !entry.capitalised && own != ownTerms.end() &&
-            own->second->count > 1 && (realWords == 1 || !index.byLemma)) {
+        const int32_t ownAt = ownTerms.find(from.descriptor);
+        const Pending* own = ownAt == -1 ? nullptr : &pending[static_cast<std::size_t>(ownAt)];
+        if (entry.kind != CTermIndex::own && !entry.capitalised && own != nullptr &&
+            own->count > 1 && (realWords == 1 || !index.byLemma)) {
             auto inTerm = [&](uint32_t key) {
                 return std::any_of(words.begin(), words.end(), [&](Keys w) {
                     const auto b = keyPool.begin() + w.begin;
@@ -550,8 +552,7 @@ struct CTermIndex::Builder {
             }
             const Keys head = wordKeys[termWords[headAt]];
             bool shared = false;
-            for (uint32_t w = own->second->begin; w < own->second->begin + own->second->count;
-                 ++w) {
+            for (uint32_t w = own->begin; w < own->begin + own->count; ++w) {
                 const Keys ofWord = wordKeys[termWords[w]];
                 shared = shared ||
                          std::any_of(
@@ -593,14 +594,14 @@ struct CTermIndex::Builder {
         index.maxWords = std::max(index.maxWords, static_cast<int32_t>(words.size()));
     }
 
-    std::unordered_map<int32_t, const Pending*> ownTerms; // descriptor -> its own term
+    IdMap ownTerms; // descriptor -> its own term, in pending
 
     // Every term into the trie, in the order they were split.
     void InsertAll() {
         ownTerms.reserve(pending.size());
-        for (const Pending& term : pending) {
-            if (term.ref == term.descriptor) {
-                ownTerms.emplace(term.descriptor, &term);
+        for (std::size_t at = 0; at < pending.size(); ++at) {
+            if (pending[at].ref == pending[at].descriptor) {
+                ownTerms.enter(pending[at].descriptor, static_cast<int32_t>(at));
             }
         }
         for (const Pending& term : pending) {
@@ -776,7 +777,7 @@ CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
         builder.Add(node.term[lang], descriptor, node.id);
         if (descriptor != node.id) {
             // A descriptor reached only through a non-descriptor still names itself.
-            descriptorIds.try_emplace(descriptor, descriptor);
+            descriptorIds.enter(descriptor, descriptor);
         }
         const int32_t ufCount = UfEntryCount(node.uf[lang]);
         for (int32_t k = 0; k < ufCount; ++k) {
@@ -892,6 +893,5 @@ int32_t CTermIndex::descriptorOf(int32_t ref) const {
     if (ref < 0) {
         return -1;
     }
-    const auto it = descriptorIds.find(ref % kUfBase);
-    return it == descriptorIds.end() ? -1 : it->second;
+    return descriptorIds.find(ref % kUfBase);
 }

@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "thesaurus/EurovocTree.h"
@@ -207,5 +206,41 @@ private:
     std::vector<uint32_t> nodeStart; // node -> its first entry in nodeTerms, plus the end
     std::vector<int32_t> nodeTerms;  // the terms ending at each node, node by node
     int32_t maxWords = 0;
-    std::unordered_map<int32_t, int32_t> descriptorIds; // record Id -> its descriptor
+    // Record Id -> a number (a descriptor, a term), flat: entered once per term text, where
+    // a node-based map allocated once per record.
+    class IdMap {
+    public:
+        // Keeps the first value given for `id`.
+        void enter(int32_t id, int32_t value) {
+            bool added = false;
+            Entry& entry = table.findOrAdd(
+                Hash(id), [id](const Entry& taken) { return taken.id == id; }, added);
+            if (added) {
+                entry = {id, value};
+            }
+        }
+        // -1 for an Id not entered.
+        int32_t find(int32_t id) const {
+            const Entry* entry =
+                table.find(Hash(id), [id](const Entry& taken) { return taken.id == id; });
+            return entry == nullptr ? -1 : entry->value;
+        }
+        void reserve(std::size_t count) { table.reserve(count); }
+        std::size_t size() const { return table.size(); }
+
+    private:
+        struct Entry {
+            int32_t id = -1;
+            int32_t value = -1;
+        };
+        static uint64_t Hash(int32_t id) { return static_cast<uint32_t>(id); }
+        struct Traits {
+            static Entry Free() { return {}; }
+            static bool IsFree(const Entry& entry) { return entry.id == -1; }
+            uint64_t HashOf(const Entry& entry) const { return Hash(entry.id); }
+        };
+
+        util::CFlatTable<Entry, Traits> table;
+    };
+    IdMap descriptorIds; // record Id -> its descriptor
 };
