@@ -741,7 +741,6 @@ CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
     : lang(tree.language == 1 ? 1 : 0), byLemma(lang == 0) {
     Builder builder(*this, lexicon, tree.index.size());
     descriptorIds.reserve(tree.index.size());
-    edges.reserve(tree.index.size());
     // Through the Id index: of records with the same Id only the one the tree shows counts.
     // Id order is not the records' order in memory: the records a few steps ahead are fetched
     // early, their texts a little later, or the walk waits on memory at every record.
@@ -790,6 +789,9 @@ CTermIndex::CTermIndex(const CEurovocTree& tree, const CPopuni& lexicon)
     if (!byLemma) {
         builder.KeepApart();
     }
+    // About one edge for every two words entered (the words the terms share share edges):
+    // grown once here, not rehashed while the trie fills.
+    edges.reserve(builder.termWords.size() / 2);
     builder.InsertAll();
     builder.Weigh();
     builder.Finish();
